@@ -1,0 +1,32 @@
+#pragma once
+
+#include <asio/awaitable.hpp>
+#include <asio/thread_pool.hpp>
+#include <chrono>
+#include <cstddef>
+
+namespace shell {
+
+using Task = asio::awaitable<void>;
+
+// The asynchronous runtime: a small pool of worker threads running coroutine tasks.
+// Every wait is a timer that suspends the task, never a thread.
+class Runtime {
+ public:
+  explicit Runtime(std::size_t threads = 4);
+  ~Runtime();
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+
+  // Runs the task on a worker thread; nobody waits for it or keeps it.
+  void spawn(Task task);
+  asio::thread_pool::executor_type executor() { return pool_.get_executor(); }
+
+ private:
+  asio::thread_pool pool_;
+};
+
+// Suspends the calling task for the given time.
+Task sleep_for(std::chrono::milliseconds duration);
+
+}  // namespace shell

@@ -1,0 +1,147 @@
+#include "fake_shell.hpp"
+
+#include <cstdlib>
+#include <stdexcept>
+
+namespace corvane::testing {
+
+namespace {
+std::string number(double v) {
+  std::string text = std::to_string(v);
+  text.erase(text.find_last_not_of('0') + 1);
+  if (!text.empty() && text.back() == '.') text.pop_back();
+  return text;
+}
+}  // namespace
+
+shell::result<void> FakeWebview::record(std::string call) {
+  std::scoped_lock lock(mutex_);
+  if (!error_.empty()) return shell::fail(error_);
+  calls_.push_back(std::move(call));
+  return {};
+}
+
+shell::result<void> FakeWebview::set_position(shell::LogicalPosition p) {
+  return record("position " + number(p.x) + "," + number(p.y));
+}
+shell::result<void> FakeWebview::set_size(shell::LogicalSize s) {
+  return record("size " + number(s.width) + "x" + number(s.height));
+}
+shell::result<void> FakeWebview::show() { return record("show"); }
+shell::result<void> FakeWebview::hide() { return record("hide"); }
+shell::result<void> FakeWebview::set_focus() { return record("focus"); }
+shell::result<void> FakeWebview::close() {
+  auto done = record("close");
+  if (done) {
+    std::scoped_lock lock(mutex_);
+    closed_ = true;
+  }
+  return done;
+}
+shell::result<void> FakeWebview::eval(std::string script) {
+  std::scoped_lock lock(mutex_);
+  if (!error_.empty()) return shell::fail(error_);
+  scripts_.push_back(std::move(script));
+  return {};
+}
+
+std::vector<std::string> FakeWebview::calls() const {
+  std::scoped_lock lock(mutex_);
+  return calls_;
+}
+std::vector<std::string> FakeWebview::scripts() const {
+  std::scoped_lock lock(mutex_);
+  return scripts_;
+}
+bool FakeWebview::closed() const {
+  std::scoped_lock lock(mutex_);
+  return closed_;
+}
+void FakeWebview::fail_with(std::string error) {
+  std::scoped_lock lock(mutex_);
+  error_ = std::move(error);
+}
+
+shell::result<std::shared_ptr<shell::backend::Webview>> FakeWindow::add_child(
+    shell::WebviewOptions options, shell::LogicalPosition position, shell::LogicalSize size) {
+  if (app->webview(options.label)) {
+    return shell::fail("a webview with label `" + options.label + "` already exists");
+  }
+  auto view = app->add_webview(std::move(options));
+  (void)view->set_position(position);
+  (void)view->set_size(size);
+  return view;
+}
+
+shell::result<std::filesystem::path> FakeApp::app_data_dir() const {
+  std::scoped_lock lock(mutex_);
+  if (!path_error_.empty()) return shell::fail(path_error_);
+  return data_dir_;
+}
+
+std::shared_ptr<shell::backend::Window> FakeApp::window(std::string_view label) const {
+  std::scoped_lock lock(mutex_);
+  auto it = windows_.find(label);
+  return it == windows_.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<shell::backend::Webview> FakeApp::webview(std::string_view label) const {
+  return fake_webview(label);
+}
+
+std::shared_ptr<FakeWebview> FakeApp::fake_webview(std::string_view label) const {
+  std::scoped_lock lock(mutex_);
+  auto it = webviews_.find(label);
+  return it == webviews_.end() ? nullptr : it->second;
+}
+
+shell::result<void> FakeApp::emit(std::string_view event, const shell::json& payload) {
+  std::scoped_lock lock(mutex_);
+  events_.push_back({std::string(event), payload});
+  return {};
+}
+
+void FakeApp::restart() { throw std::logic_error("restart is not faked"); }
+
+std::shared_ptr<FakeWindow> FakeApp::add_window(std::string label) {
+  auto window = std::make_shared<FakeWindow>(label);
+  window->app = this;
+  std::scoped_lock lock(mutex_);
+  windows_[std::move(label)] = window;
+  return window;
+}
+
+std::shared_ptr<FakeWebview> FakeApp::add_webview(shell::WebviewOptions options) {
+  auto view = std::make_shared<FakeWebview>(options);
+  std::scoped_lock lock(mutex_);
+  webviews_[options.label] = view;
+  return view;
+}
+
+void FakeApp::remove_webview(const std::string& label) {
+  std::scoped_lock lock(mutex_);
+  webviews_.erase(label);
+}
+
+std::vector<Emitted> FakeApp::events() const {
+  std::scoped_lock lock(mutex_);
+  return events_;
+}
+
+void FakeApp::fail_paths_with(std::string error) {
+  std::scoped_lock lock(mutex_);
+  path_error_ = std::move(error);
+}
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "corvane-test-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+}  // namespace corvane::testing

@@ -1,0 +1,117 @@
+#pragma once
+
+// A shell double for unit tests: records what the program asks of windows, views and events.
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "shell/app_handle.hpp"
+#include "shell/backend.hpp"
+
+namespace corvane::testing {
+
+class FakeWebview : public shell::backend::Webview {
+ public:
+  explicit FakeWebview(shell::WebviewOptions options) : options_(std::move(options)) {}
+
+  const std::string& label() const override { return options_.label; }
+  shell::result<void> set_position(shell::LogicalPosition p) override;
+  shell::result<void> set_size(shell::LogicalSize s) override;
+  shell::result<void> show() override;
+  shell::result<void> hide() override;
+  shell::result<void> set_focus() override;
+  shell::result<void> close() override;
+  shell::result<void> eval(std::string script) override;
+
+  const shell::WebviewOptions& options() const { return options_; }
+  std::vector<std::string> calls() const;    // "show", "hide", "position -2000,-2000", ...
+  std::vector<std::string> scripts() const;  // every evaluated script, in order
+  bool closed() const;
+
+  // Set to make every call fail with this text.
+  void fail_with(std::string error);
+
+ private:
+  shell::result<void> record(std::string call);
+
+  mutable std::mutex mutex_;
+  shell::WebviewOptions options_;
+  std::vector<std::string> calls_;
+  std::vector<std::string> scripts_;
+  std::string error_;
+  bool closed_ = false;
+};
+
+class FakeWindow : public shell::backend::Window {
+ public:
+  explicit FakeWindow(std::string label) : label_(std::move(label)) {}
+  const std::string& label() const override { return label_; }
+  shell::result<std::shared_ptr<shell::backend::Webview>> add_child(
+      shell::WebviewOptions options, shell::LogicalPosition position,
+      shell::LogicalSize size) override;
+
+  class FakeApp* app = nullptr;
+
+ private:
+  std::string label_;
+};
+
+struct Emitted {
+  std::string event;
+  shell::json payload;
+};
+
+class FakeApp : public shell::backend::App {
+ public:
+  explicit FakeApp(std::filesystem::path data_dir) : data_dir_(std::move(data_dir)) {}
+
+  shell::result<std::filesystem::path> app_data_dir() const override;
+  std::shared_ptr<shell::backend::Window> window(std::string_view label) const override;
+  std::shared_ptr<shell::backend::Webview> webview(std::string_view label) const override;
+  shell::result<void> emit(std::string_view event, const shell::json& payload) override;
+  [[noreturn]] void restart() override;
+
+  std::shared_ptr<FakeWindow> add_window(std::string label);
+  std::shared_ptr<FakeWebview> add_webview(shell::WebviewOptions options);
+  void remove_webview(const std::string& label);
+  std::shared_ptr<FakeWebview> fake_webview(std::string_view label) const;
+  std::vector<Emitted> events() const;
+
+  // Set to make the path service fail with this text.
+  void fail_paths_with(std::string error);
+
+ private:
+  mutable std::mutex mutex_;
+  std::filesystem::path data_dir_;
+  std::string path_error_;
+  std::map<std::string, std::shared_ptr<FakeWindow>, std::less<>> windows_;
+  std::map<std::string, std::shared_ptr<FakeWebview>, std::less<>> webviews_;
+  std::vector<Emitted> events_;
+};
+
+// A fresh temporary folder, removed with the object.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// A fake application whose data folder is <temp>/com.corvane (not created).
+struct FakeShell {
+  TempDir temp;
+  std::shared_ptr<FakeApp> app = std::make_shared<FakeApp>(temp.path() / "com.corvane");
+  shell::AppHandle handle = shell::make_app_handle(app);
+  std::filesystem::path data_dir() const { return temp.path() / "com.corvane"; }
+};
+
+}  // namespace corvane::testing
