@@ -1,0 +1,157 @@
+#include "persistence/file_io.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <thread>
+
+namespace corvane::persistence {
+
+namespace {
+
+tl::unexpected<FileError> failed(FileError::Step step, int error) {
+  return tl::unexpected(FileError{step, std::error_code(error, std::system_category())});
+}
+
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0)
+      ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+  // Closes now and reports the result: for a written file, close can be the first to
+  // report a failed write.
+  int close() {
+    const int result = ::close(fd_);
+    fd_ = -1;
+    return result;
+  }
+
+ private:
+  int fd_;
+};
+
+int open_retrying(const char* path, int flags, mode_t mode = 0) {
+  int fd;
+  do {
+    fd = ::open(path, flags, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// A name no other writer uses: the exclusive create below settles any clash.
+std::string temporary_name(const std::filesystem::path& path, std::uint64_t attempt) {
+  const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+  std::uint64_t tag =
+      static_cast<std::uint64_t>(now) ^ (static_cast<std::uint64_t>(::getpid()) << 40) ^
+      std::hash<std::thread::id>{}(std::this_thread::get_id()) ^ (attempt * 0x9E3779B97F4A7C15ULL);
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string name = "." + path.filename().string() + ".";
+  for (int i = 0; i < 16; ++i, tag >>= 4)
+    name += kHex[tag & 0xF];
+  return name + ".tmp";
+}
+
+// Makes the new directory entry itself durable; the file is whole whether or not this
+// succeeds, so a failure here is not reported.
+void sync_folder(const std::filesystem::path& folder) {
+  const int fd = open_retrying(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0)
+    return;
+  (void)::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+file_result<std::string> read_file(const std::filesystem::path& path) {
+  Fd fd(open_retrying(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0)
+    return failed(FileError::Step::open, errno);
+  std::string contents;
+  struct stat info {};
+  if (::fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+    contents.resize(static_cast<std::size_t>(info.st_size));
+  }
+  std::size_t used = 0;
+  for (;;) {
+    if (used == contents.size())
+      contents.resize(contents.empty() ? 4096 : contents.size() * 2);
+    const ssize_t n = ::read(fd.get(), contents.data() + used, contents.size() - used);
+    if (n < 0) {
+      if (errno == EINTR)
+        continue;
+      return failed(FileError::Step::read, errno);
+    }
+    if (n == 0)
+      break;
+    used += static_cast<std::size_t>(n);
+  }
+  contents.resize(used);
+  return contents;
+}
+
+file_result<void> write_file_atomically(const std::filesystem::path& path,
+                                        std::string_view contents, Existing existing) {
+  std::filesystem::path folder = path.parent_path();
+  if (folder.empty())
+    folder = ".";
+
+  std::filesystem::path temporary;
+  int raw = -1;
+  for (std::uint64_t attempt = 0; raw < 0 && attempt < 16; ++attempt) {
+    temporary = folder / temporary_name(path, attempt);
+    raw = open_retrying(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (raw < 0 && errno != EEXIST)
+      break;
+  }
+  if (raw < 0)
+    return failed(FileError::Step::create, errno);
+  Fd fd(raw);
+
+  auto give_up = [&](FileError::Step step, int error) {
+    ::unlink(temporary.c_str());
+    return failed(step, error);
+  };
+
+  std::size_t done = 0;
+  while (done < contents.size()) {
+    const ssize_t n = ::write(fd.get(), contents.data() + done, contents.size() - done);
+    if (n < 0) {
+      if (errno == EINTR)
+        continue;
+      return give_up(FileError::Step::write, errno);
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (::fsync(fd.get()) != 0)
+    return give_up(FileError::Step::write, errno);
+  if (fd.close() != 0)
+    return give_up(FileError::Step::write, errno);
+
+  if (existing == Existing::replace) {
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+      return give_up(FileError::Step::write, errno);
+    }
+  } else {
+    // link refuses a taken name, where rename would replace it.
+    if (::link(temporary.c_str(), path.c_str()) != 0) {
+      const int error = errno;
+      return give_up(error == EEXIST ? FileError::Step::create : FileError::Step::write, error);
+    }
+    ::unlink(temporary.c_str());
+  }
+  sync_folder(folder);
+  return {};
+}
+
+}  // namespace corvane::persistence
