@@ -49,7 +49,8 @@ async function isFile(path) {
 }
 
 // Answers like the program's own scheme: the path, then ".html", then "/index.html", then the
-// start page. `delays` holds back chosen paths (ms), to look at the page before they arrive.
+// start page. `delays` (changeable later through the returned object) holds back chosen paths, in
+// ms, to look at the page before they arrive; `requests` lists every path asked for.
 export async function startServer(root = distDir, { delays = {} } = {}) {
   const requests = [];
   const server = createServer(async (req, res) => {
@@ -82,6 +83,7 @@ export async function startServer(root = distDir, { delays = {} } = {}) {
   return {
     url: `http://127.0.0.1:${port}/`,
     requests,
+    delays,
     close: () => new Promise((r) => server.close(r)),
   };
 }
