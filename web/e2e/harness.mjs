@@ -3,16 +3,20 @@
 //
 //   const h = await startHarness();                 // once per test file (server + browser)
 //   const { page, bridge } = await h.open({ answers: { get_profiles: { result: [p1] } } });
-//   await bridge.calls();                           // [{ command, args }, ...] in the order sent
+//   await bridge.calls();                           // [{ command, args }, ...] in the order sent,
+//                                                   // without shell:event.*; allCalls() has them
 //   await bridge.emit('profile-updated', p1);       // to every listener, as the shell would
 //   await bridge.answer('update_profile', { error: 'boom' });   // later answers of one command
 //   await bridge.answer('show_webview_js_style', { hold: true }); // held until bridge.release(...)
 //   logs                                            // [{ type, text }] of the page's console
+//   const release = h.server.hold('/styles-….css');    // that file waits until release()
 //   await h.close();
 //
 // An answer is { result }, { error } (the rejection string) or { hold: true }. A command with no
 // answer set resolves with null, except get_profiles and get_tags, which answer an empty list.
-// Each open() is a fresh browser context: empty local storage, its own bridge.
+// Each open() is a fresh browser context: empty local storage, its own bridge. Its options:
+// answers, viewport (800 x 600), path (after "/"), wait (false: the page is not loaded yet, so
+// the test can goto it itself; true waits until app-root has rendered).
 import { createServer } from 'node:http';
 import { readFile, stat } from 'node:fs/promises';
 import { dirname, extname, join, resolve } from 'node:path';
@@ -49,10 +53,11 @@ async function isFile(path) {
 }
 
 // Answers like the program's own scheme: the path, then ".html", then "/index.html", then the
-// start page. `delays` (changeable later through the returned object) holds back chosen paths, in
-// ms, to look at the page before they arrive; `requests` lists every path asked for.
-export async function startServer(root = distDir, { delays = {} } = {}) {
+// start page. `hold(path)` keeps the answers for a path back until the function it returns is
+// called, to look at the page before that file arrives; `requests` lists every path asked for.
+export async function startServer(root = distDir) {
   const requests = [];
+  const held = new Map();
   const server = createServer(async (req, res) => {
     let path = decodeURIComponent(new URL(req.url, 'http://x').pathname).replace(/\/$/, '');
     path = path.replace(/^\//, '') || 'index.html';
@@ -65,8 +70,7 @@ export async function startServer(root = distDir, { delays = {} } = {}) {
         break;
       }
     }
-    const delay = delays['/' + path];
-    if (delay) await new Promise((r) => setTimeout(r, delay));
+    await held.get('/' + path)?.promise;
     if (!found) {
       res.writeHead(404).end();
       return;
@@ -83,7 +87,15 @@ export async function startServer(root = distDir, { delays = {} } = {}) {
   return {
     url: `http://127.0.0.1:${port}/`,
     requests,
-    delays,
+    hold(path) {
+      let release;
+      const promise = new Promise((r) => (release = r));
+      held.set(path, { promise });
+      return () => {
+        held.delete(path);
+        release();
+      };
+    },
     close: () => new Promise((r) => server.close(r)),
   };
 }
@@ -162,8 +174,8 @@ function installFakeBridge(initialAnswers) {
   };
 }
 
-export async function startHarness({ server: serverOptions, launch: launchOptions } = {}) {
-  const server = await startServer(distDir, serverOptions);
+export async function startHarness({ launch: launchOptions } = {}) {
+  const server = await startServer(distDir);
   // Playwright gives the browser a fresh, empty profile folder of its own and removes it after.
   const browser = await chromium.launch({
     executablePath: process.env.CORVANE_CHROMIUM ?? '/usr/bin/chromium',

@@ -89,8 +89,7 @@ describe('index.html', () => {
 
 describe('in the browser', () => {
   test('the background is #111714 before the stylesheet arrives, and the stylesheet then applies', async () => {
-    const path = '/' + stylesheet();
-    h.server.delays[path] = 1500;
+    const release = h.server.hold('/' + stylesheet());
     try {
       const { page } = await h.open({ wait: false });
       await page.goto(h.server.url, { waitUntil: 'domcontentloaded' });
@@ -99,10 +98,11 @@ describe('in the browser', () => {
         media: document.querySelector('link[rel=stylesheet]').media,
       }));
       assert.deepEqual(early, { background: 'rgb(17, 23, 20)', media: 'print' });
+      release();
       await page.waitForFunction(() => document.querySelector('link[rel=stylesheet]').media === 'all');
       assert.equal(await page.evaluate(() => getComputedStyle(document.body).backgroundColor), 'rgb(17, 23, 20)');
     } finally {
-      delete h.server.delays[path];
+      release();
     }
   });
 
