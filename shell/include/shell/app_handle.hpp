@@ -49,6 +49,16 @@ class AppHandle {
   void spawn(Task task) const { core_->runtime.spawn(std::move(task)); }
   [[noreturn]] void restart() const { core_->backend->restart(); }
 
+  // For a backend that hands out handles from its callbacks: holding the core strongly there
+  // would keep the application alive through its own parts.
+  std::weak_ptr<detail::AppCore> downgrade() const { return core_; }
+  static std::optional<AppHandle> upgrade(const std::weak_ptr<detail::AppCore>& core) {
+    auto strong = core.lock();
+    if (!strong)
+      return std::nullopt;
+    return AppHandle(std::move(strong));
+  }
+
  private:
   std::shared_ptr<detail::AppCore> core_;
 };

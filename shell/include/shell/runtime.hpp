@@ -20,6 +20,8 @@ class Runtime {
 
   // Runs the task on a worker thread; nobody waits for it or keeps it.
   void spawn(Task task);
+  // Runs nothing more; tasks in flight are abandoned. For the end of the program.
+  void stop() { pool_.stop(); }
   asio::thread_pool::executor_type executor() { return pool_.get_executor(); }
 
  private:

@@ -1,0 +1,131 @@
+#include "engine.hpp"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine_window.hpp"
+#include "gobject.hpp"
+#include "main_queue.hpp"
+#include "scheme.hpp"
+#include "shell/paths.hpp"
+#include "spawn_self.hpp"
+
+namespace shell::webkit {
+
+struct Engine::Engines {
+  GObjectPtr<WebKitWebContext> web_context;
+};
+
+Engine::Engine(Context context, std::vector<std::string> page_scripts)
+    : context_(std::move(context)),
+      page_scripts_(std::move(page_scripts)),
+      queue_(std::make_shared<MainQueue>()),
+      engines_(std::make_unique<Engines>()) {
+  engines_->web_context = GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new());
+  register_asset_scheme(engines_->web_context.get(), context_.assets);
+  g_signal_connect(gtk_window_get_toplevels(), "items-changed",
+                   G_CALLBACK(&Engine::on_toplevels_changed), this);
+}
+
+Engine::~Engine() {
+  g_signal_handlers_disconnect_by_data(gtk_window_get_toplevels(), this);
+}
+
+result<std::filesystem::path> Engine::app_data_dir() const {
+  return shell::app_data_dir(context_.config.identifier);
+}
+
+std::shared_ptr<backend::Window> Engine::window(std::string_view label) const {
+  std::scoped_lock lock(mutex_);
+  auto it = windows_.find(label);
+  return it == windows_.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<backend::Webview> Engine::webview(std::string_view) const {
+  return nullptr;
+}
+
+result<void> Engine::emit(std::string_view, const json&) {
+  // No page listens yet: an event reaches nobody.
+  return {};
+}
+
+result<void> Engine::create_window(const WindowConfig& config) {
+  if (window(config.label)) {
+    return fail("a window with label `" + config.label + "` already exists");
+  }
+  auto data_dir = app_data_dir();
+  if (!data_dir)
+    return fail(std::move(data_dir.error()));
+  EngineWindow::Parts parts{engines_->web_context.get(), *data_dir / "webview" / config.label,
+                            &page_scripts_};
+  auto created = EngineWindow::create(config, parts);
+  if (!created)
+    return fail(std::move(created.error()));
+  std::scoped_lock lock(mutex_);
+  windows_.emplace(config.label, std::move(*created));
+  return {};
+}
+
+void Engine::on_toplevels_changed(GListModel* toplevels, guint, guint, guint, gpointer data) {
+  auto* self = static_cast<Engine*>(data);
+  auto listed = [toplevels](GtkWindow* window) {
+    for (guint i = 0, n = g_list_model_get_n_items(toplevels); i < n; ++i) {
+      auto item = GObjectPtr<GObject>::adopt(G_OBJECT(g_list_model_get_item(toplevels, i)));
+      if (item.get() == G_OBJECT(window))
+        return true;
+    }
+    return false;
+  };
+  std::vector<std::shared_ptr<EngineWindow>> gone;
+  bool last = false;
+  {
+    std::scoped_lock lock(self->mutex_);
+    for (auto it = self->windows_.begin(); it != self->windows_.end();) {
+      if (listed(it->second->gtk_window())) {
+        ++it;
+        continue;
+      }
+      gone.push_back(it->second);
+      it = self->windows_.erase(it);
+    }
+    last = !gone.empty() && self->windows_.empty();
+  }
+  for (const auto& window : gone)
+    window->release();
+  if (last && self->quit_)
+    self->quit_();
+}
+
+bool Engine::restart_requested() const {
+  std::scoped_lock lock(mutex_);
+  return restart_;
+}
+
+void Engine::restart() {
+  if (queue_->on_main_thread()) {
+    // Inside a callback of the loop, which cannot be left from here.
+    spawn_self();
+    std::fflush(nullptr);
+    std::exit(0);
+  }
+  {
+    std::scoped_lock lock(mutex_);
+    restart_ = true;
+  }
+  queue_->post([self = shared_from_this()] {
+    if (self->quit_)
+      self->quit_();
+  });
+  // The main thread ends the process once its loop has stopped.
+  for (;;)
+    pause();
+}
+
+void Engine::shut_down() {
+  queue_->close();
+}
+
+}  // namespace shell::webkit

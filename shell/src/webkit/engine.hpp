@@ -1,0 +1,66 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/app_handle.hpp"
+#include "shell/backend.hpp"
+#include "shell/context.hpp"
+
+namespace shell::webkit {
+
+class MainQueue;
+class EngineWindow;
+
+// The application over WebKitGTK: the window registry and the shared engine objects.
+// Made and used on the main thread; the backend calls are safe on any thread.
+class Engine : public backend::App, public std::enable_shared_from_this<Engine> {
+ public:
+  Engine(Context context, std::vector<std::string> page_scripts);
+  ~Engine() override;
+
+  result<std::filesystem::path> app_data_dir() const override;
+  std::shared_ptr<backend::Window> window(std::string_view label) const override;
+  std::shared_ptr<backend::Webview> webview(std::string_view label) const override;
+  result<void> emit(std::string_view event, const json& payload) override;
+  [[noreturn]] void restart() override;
+
+  const Context& context() const { return context_; }
+  MainQueue& queue() const { return *queue_; }
+  void attach(std::weak_ptr<detail::AppCore> core) { core_ = std::move(core); }
+
+  // On the main thread: makes, registers and shows a window of the configuration.
+  result<void> create_window(const WindowConfig& config);
+  // Ends the event loop; called when the last window has gone or a restart is asked for.
+  void set_quit(std::function<void()> quit) { quit_ = std::move(quit); }
+  // Whether the program should be started again once the loop has ended.
+  bool restart_requested() const;
+  // The loop has ended: no more hand-overs.
+  void shut_down();
+
+ private:
+  // GTK lets a window go by dropping it from its list of toplevels.
+  static void on_toplevels_changed(GListModel* toplevels, guint, guint, guint, gpointer self);
+
+  struct Engines;  // the WebKit objects every window shares
+  Context context_;
+  std::vector<std::string> page_scripts_;
+  std::shared_ptr<MainQueue> queue_;
+  std::unique_ptr<Engines> engines_;
+  std::weak_ptr<detail::AppCore> core_;
+  std::function<void()> quit_;
+
+  mutable std::mutex mutex_;
+  std::map<std::string, std::shared_ptr<EngineWindow>, std::less<>> windows_;
+  bool restart_ = false;
+};
+
+}  // namespace shell::webkit

@@ -1,0 +1,96 @@
+#include "engine_window.hpp"
+
+#include "scheme.hpp"
+
+namespace shell::webkit {
+
+namespace {
+
+GObjectPtr<WebKitNetworkSession> network_session(const WindowConfig& config,
+                                                 const std::filesystem::path& folder) {
+  if (config.private_browsing) {
+    return GObjectPtr<WebKitNetworkSession>::adopt(webkit_network_session_new_ephemeral());
+  }
+  auto data = (folder / "data").string();
+  auto cache = (folder / "cache").string();
+  return GObjectPtr<WebKitNetworkSession>::adopt(
+      webkit_network_session_new(data.c_str(), cache.c_str()));
+}
+
+GObjectPtr<WebKitSettings> view_settings(const WindowConfig& config) {
+#ifdef NDEBUG
+  const bool debug_build = false;
+#else
+  const bool debug_build = true;
+#endif
+  auto settings = GObjectPtr<WebKitSettings>::adopt(webkit_settings_new());
+  webkit_settings_set_enable_javascript(settings.get(), config.javascript);
+  webkit_settings_set_enable_developer_extras(settings.get(), config.devtools && debug_build);
+  if (!config.user_agent.empty()) {
+    webkit_settings_set_user_agent(settings.get(), config.user_agent.c_str());
+  }
+  return settings;
+}
+
+GObjectPtr<WebKitUserContentManager> content_manager(const std::vector<std::string>& scripts) {
+  auto manager = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
+  for (const auto& source : scripts) {
+    WebKitUserScript* script =
+        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(manager.get(), script);
+    webkit_user_script_unref(script);
+  }
+  return manager;
+}
+
+}  // namespace
+
+result<std::shared_ptr<EngineWindow>> EngineWindow::create(const WindowConfig& config,
+                                                           const Parts& parts) {
+  std::shared_ptr<EngineWindow> self(new EngineWindow(config.label));
+
+  auto session = network_session(config, parts.data_folder);
+  auto settings = view_settings(config);
+  auto manager = content_manager(*parts.page_scripts);
+  self->view_ = GObjectPtr<WebKitWebView>::adopt(WEBKIT_WEB_VIEW(g_object_new(
+      WEBKIT_TYPE_WEB_VIEW, "web-context", parts.web_context, "network-session", session.get(),
+      "settings", settings.get(), "user-content-manager", manager.get(), nullptr)));
+
+  self->window_ = GObjectPtr<GtkWindow>::share(GTK_WINDOW(gtk_window_new()));
+  GtkWindow* window = self->window_.get();
+  gtk_window_set_title(window, config.title.c_str());
+  gtk_window_set_default_size(window, static_cast<int>(config.width),
+                              static_cast<int>(config.height));
+  gtk_window_set_resizable(window, config.resizable);
+  gtk_window_set_decorated(window, config.decorations);
+  gtk_window_set_deletable(window, config.closable);
+  gtk_window_set_child(window, GTK_WIDGET(self->view_.get()));
+  if (config.maximized)
+    gtk_window_maximize(window);
+  if (config.fullscreen)
+    gtk_window_fullscreen(window);
+
+  std::string url = page_url(config.url);
+  webkit_web_view_load_uri(self->view_.get(), url.c_str());
+  if (config.visible) {
+    if (config.focus) {
+      gtk_window_present(window);
+    } else {
+      gtk_widget_set_visible(GTK_WIDGET(window), true);
+    }
+  }
+  return self;
+}
+
+void EngineWindow::release() {
+  view_.reset();
+  window_.reset();
+}
+
+result<std::shared_ptr<backend::Webview>> EngineWindow::add_child(WebviewOptions options,
+                                                                  LogicalPosition, LogicalSize) {
+  return fail("cannot add the view `" + options.label + "`: child views are not supported yet");
+}
+
+}  // namespace shell::webkit

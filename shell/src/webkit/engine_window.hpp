@@ -1,0 +1,48 @@
+#pragma once
+
+#include <webkit/webkit.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gobject.hpp"
+#include "shell/backend.hpp"
+#include "shell/config.hpp"
+
+namespace shell::webkit {
+
+// A top-level GTK window holding one web view. The GTK objects are touched only on the main
+// thread and released there once GTK has let the window go, so the handle itself may be held
+// and dropped on any thread.
+class EngineWindow : public backend::Window, public std::enable_shared_from_this<EngineWindow> {
+ public:
+  struct Parts {
+    WebKitWebContext* web_context;
+    std::filesystem::path data_folder;  // the page's own storage and cache live below it
+    const std::vector<std::string>* page_scripts;
+  };
+
+  // On the main thread. The window is shown (when configured so) and its page starts loading.
+  static result<std::shared_ptr<EngineWindow>> create(const WindowConfig& config,
+                                                      const Parts& parts);
+
+  // On the main thread.
+  GtkWindow* gtk_window() const { return window_.get(); }
+  void release();
+
+  const std::string& label() const override { return label_; }
+  result<std::shared_ptr<backend::Webview>> add_child(WebviewOptions options,
+                                                      LogicalPosition position,
+                                                      LogicalSize size) override;
+
+ private:
+  explicit EngineWindow(std::string label) : label_(std::move(label)) {}
+
+  std::string label_;
+  GObjectPtr<GtkWindow> window_;
+  GObjectPtr<WebKitWebView> view_;
+};
+
+}  // namespace shell::webkit

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <glib-object.h>
+
+#include <memory>
+#include <utility>
+
+namespace shell::webkit {
+
+// Owns one reference to a GObject and drops it with the wrapper.
+template <class T>
+class GObjectPtr {
+ public:
+  GObjectPtr() = default;
+  ~GObjectPtr() { reset(); }
+  GObjectPtr(const GObjectPtr& other) : ptr_(other.ptr_) {
+    if (ptr_)
+      g_object_ref(ptr_);
+  }
+  GObjectPtr(GObjectPtr&& other) noexcept : ptr_(std::exchange(other.ptr_, nullptr)) {}
+  GObjectPtr& operator=(GObjectPtr other) noexcept {
+    std::swap(ptr_, other.ptr_);
+    return *this;
+  }
+
+  // Takes over a reference the caller owns; a floating one is sunk first.
+  static GObjectPtr adopt(T* ptr) {
+    GObjectPtr owned;
+    if (ptr && g_object_is_floating(ptr))
+      g_object_ref_sink(ptr);
+    owned.ptr_ = ptr;
+    return owned;
+  }
+  // Adds a reference of its own to an object someone else owns.
+  static GObjectPtr share(T* ptr) {
+    GObjectPtr owned;
+    owned.ptr_ = ptr ? static_cast<T*>(g_object_ref_sink(ptr)) : nullptr;
+    return owned;
+  }
+
+  void reset() {
+    if (auto* ptr = std::exchange(ptr_, nullptr))
+      g_object_unref(ptr);
+  }
+  T* get() const { return ptr_; }
+  explicit operator bool() const { return ptr_ != nullptr; }
+
+ private:
+  T* ptr_ = nullptr;
+};
+
+struct GFreeDeleter {
+  void operator()(void* ptr) const { g_free(ptr); }
+};
+using GCharPtr = std::unique_ptr<char, GFreeDeleter>;
+
+struct GErrorDeleter {
+  void operator()(GError* error) const { g_error_free(error); }
+};
+using GErrorPtr = std::unique_ptr<GError, GErrorDeleter>;
+
+struct GBytesDeleter {
+  void operator()(GBytes* bytes) const { g_bytes_unref(bytes); }
+};
+using GBytesPtr = std::unique_ptr<GBytes, GBytesDeleter>;
+
+}  // namespace shell::webkit

@@ -1,0 +1,36 @@
+#include "lib/run.hpp"
+
+#include <cstdlib>
+#include <iostream>
+
+#include "config/app_context.hpp"
+#include "lib/context_thread.hpp"
+#include "lib/dispatch.hpp"
+#include "lib/setup.hpp"
+#include "shell/builder.hpp"
+
+namespace corvane::lib {
+
+namespace {
+
+[[noreturn]] void fail_start(const std::string& message) {
+  std::cerr << message << std::endl;
+  std::exit(101);
+}
+
+}  // namespace
+
+void run() {
+  shell::Builder builder;
+  builder.setup(&setup_app);
+  builder.invoke_handler(&dispatch_command);
+
+  auto context = build_on_thread(&config::build_app_context, context_stack_size);
+  if (!context)
+    fail_start(context.error());
+
+  std::string error = std::move(builder).run(std::move(*context));
+  fail_start("failed to run the application: " + error);
+}
+
+}  // namespace corvane::lib
