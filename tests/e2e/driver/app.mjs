@@ -1,0 +1,106 @@
+// Starts the real program on a test display with its own data folder and remote inspector.
+import { spawn } from 'node:child_process';
+import { mkdtemp, rm } from 'node:fs/promises';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+
+import { listTargets, Page } from './inspector.mjs';
+import { X11 } from './x11.mjs';
+
+export const binary = process.env.CORVANE_BIN;
+
+async function freePort() {
+  const server = createServer();
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const { port } = server.address();
+  await new Promise((resolve) => server.close(resolve));
+  return port;
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// A fresh folder for XDG_DATA_HOME; remove() deletes it.
+export async function dataHome() {
+  const path = await mkdtemp(join(tmpdir(), 'corvane-e2e-'));
+  return { path, remove: () => rm(path, { recursive: true, force: true }) };
+}
+
+export class App {
+  static async launch({ display, home, env = {} }) {
+    const port = await freePort();
+    const child = spawn(binary, [], {
+      env: {
+        ...process.env,
+        ...display.env,
+        XDG_DATA_HOME: home.path,
+        WEBKIT_INSPECTOR_HTTP_SERVER: `127.0.0.1:${port}`,
+        ...env,
+      },
+      stdio: ['ignore', 'pipe', 'pipe'],
+    });
+    return new App(child, port, display);
+  }
+
+  constructor(child, port, display) {
+    this.child = child;
+    this.port = port;
+    this.x11 = new X11(display);
+    this.stdout = '';
+    this.stderr = '';
+    child.stdout.on('data', (chunk) => (this.stdout += chunk));
+    child.stderr.on('data', (chunk) => (this.stderr += chunk));
+    // { code, signal, stdout, stderr } once the process has ended.
+    this.exited = new Promise((resolve) =>
+      child.on('exit', (code, signal) =>
+        // Let the pipes drain first.
+        setImmediate(() => resolve({ code, signal, stdout: this.stdout, stderr: this.stderr })),
+      ),
+    );
+  }
+
+  get running() {
+    return this.child.exitCode === null && this.child.signalCode === null;
+  }
+
+  async #poll(what, find, timeout) {
+    const deadline = Date.now() + timeout;
+    for (;;) {
+      if (!this.running) throw new Error(`the program ended before ${what}:\n${this.stderr}`);
+      const found = await find().catch(() => undefined);
+      if (found !== undefined) return found;
+      if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+      await sleep(50);
+    }
+  }
+
+  // The inspector's connection to the page whose address starts with `prefix`.
+  async page(prefix = 'corvane://', { timeout = 20000 } = {}) {
+    const target = await this.#poll(
+      `a page at ${prefix}`,
+      async () => (await listTargets(this.port)).find((t) => t.url.startsWith(prefix)),
+      timeout,
+    );
+    return Page.connect(this.port, target.socket);
+  }
+
+  // The X id of the program's visible top-level window.
+  async window({ timeout = 20000 } = {}) {
+    return this.#poll(
+      'a visible window',
+      async () => (await this.x11.windowsOf(this.child.pid))[0],
+      timeout,
+    );
+  }
+
+  // Closes the window the way a window manager does and waits for the program to end.
+  async close() {
+    await this.x11.closeWindow(await this.window());
+    return this.exited;
+  }
+
+  async kill() {
+    if (this.running) this.child.kill('SIGKILL');
+    return this.exited;
+  }
+}

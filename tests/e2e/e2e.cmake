@@ -1,0 +1,34 @@
+# Shared by every end-to-end suite: the driver's packages, the window-closing helper and
+# corvane_add_e2e_test(<name> <file.test.mjs>).
+include_guard(GLOBAL)
+
+find_program(CORVANE_NODE node REQUIRED)
+find_program(CORVANE_NPM npm REQUIRED)
+find_package(X11 REQUIRED)
+
+set(CORVANE_E2E_DIR ${CMAKE_CURRENT_LIST_DIR})
+# npm rewrites this file on every install, so it tells whether node_modules matches the lock.
+set(e2e_modules_stamp ${CORVANE_E2E_DIR}/node_modules/.package-lock.json)
+add_custom_command(
+  OUTPUT ${e2e_modules_stamp}
+  COMMAND ${CORVANE_NPM} ci --no-audit --no-fund
+  DEPENDS ${CORVANE_E2E_DIR}/package.json ${CORVANE_E2E_DIR}/package-lock.json
+  WORKING_DIRECTORY ${CORVANE_E2E_DIR}
+  COMMENT "Installing the test driver's packages"
+  VERBATIM)
+add_custom_target(corvane_e2e_driver ALL DEPENDS ${e2e_modules_stamp})
+
+add_executable(corvane_close_window ${CORVANE_E2E_DIR}/tools/close_window.cpp)
+target_link_libraries(corvane_close_window PRIVATE X11::X11 corvane_warnings)
+add_dependencies(corvane_e2e_driver corvane_close_window)
+
+function(corvane_add_e2e_test name file)
+  add_test(NAME ${name}
+           COMMAND ${CORVANE_NODE} --test --test-reporter=spec
+                   ${CMAKE_CURRENT_SOURCE_DIR}/${file}
+           WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+  set_tests_properties(${name} PROPERTIES
+    LABELS e2e
+    TIMEOUT 300
+    ENVIRONMENT "CORVANE_BIN=$<TARGET_FILE:corvane>;CORVANE_CLOSE_WINDOW=$<TARGET_FILE:corvane_close_window>;CORVANE_EMBEDDED=${CORVANE_EMBEDDED_MANIFEST};CORVANE_ICONS=${PROJECT_SOURCE_DIR}/icons")
+endfunction()
