@@ -15,6 +15,7 @@ test('the page finds the four members of the bridge', async () => {
 
 test('commands are recorded and answered from the table, rejections as plain strings', async () => {
   const { page, bridge } = await h.open({ answers: { remove_tag: { error: 'Cannot delete tag that is assigned to profiles' } } });
+  const before = (await bridge.calls()).length; // the page's own start-up commands
   const answers = await page.evaluate(async () => {
     const b = window.__CORVANE__;
     const out = [];
@@ -28,7 +29,7 @@ test('commands are recorded and answered from the table, rejections as plain str
     { e: 'Cannot delete tag that is assigned to profiles', type: 'string' },
     { r: null },
   ]);
-  assert.deepEqual(await bridge.calls(), [
+  assert.deepEqual((await bridge.calls()).slice(before), [
     { command: 'get_profiles', args: {} },
     { command: 'remove_tag', args: { id: 't' } },
     { command: 'hide_all_webviews_js_style', args: {} },
@@ -52,11 +53,11 @@ test('held answers wait for release, events reach listeners until they unlisten'
 
   await bridge.emit('webview-loaded', 'p');
   await bridge.emit('title-changed', ['p', 'x']);
-  const [listener] = await bridge.listeners();
-  assert.deepEqual(await page.evaluate(() => window.got), [{ event: 'webview-loaded', id: listener.id, payload: 'p' }]);
+  const eventId = await page.evaluate(() => window.eventId);
+  assert.deepEqual(await page.evaluate(() => window.got), [{ event: 'webview-loaded', id: eventId, payload: 'p' }]);
 
   await page.evaluate(() => window.__CORVANE__.invoke('shell:event.unlisten', { event: 'webview-loaded', eventId: window.eventId }));
   await bridge.emit('webview-loaded', 'q');
   assert.equal(await page.evaluate(() => window.got.length), 1);
-  assert.deepEqual(await bridge.listeners(), []);
+  assert.ok(!(await bridge.listeners()).some((l) => l.id === eventId));
 });
