@@ -1,8 +1,11 @@
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <vector>
 
 #include "engine.hpp"
 #include "shell/builder.hpp"
@@ -24,6 +27,7 @@ struct Start {
   SetupHook* setup;
   GMainLoop* loop;
   int status = 0;
+  int stop_signal = 0;  // the signal that ended the loop, if one did
 };
 
 void fail_setup(Start& start, const std::string& message) {
@@ -50,6 +54,15 @@ gboolean on_ready(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
+// A termination signal ends the loop like a closed window, so that what the shell made on
+// disk is tidied away; the process then ends by that signal after all.
+gboolean on_signal(gpointer data) {
+  auto* ending = static_cast<std::pair<Start*, int>*>(data);
+  ending->first->stop_signal = ending->second;
+  g_main_loop_quit(ending->first->loop);
+  return G_SOURCE_CONTINUE;
+}
+
 }  // namespace
 
 std::string Builder::run(Context context) && {
@@ -74,6 +87,7 @@ std::string Builder::run(Context context) && {
   }
 
   int status = 0;
+  int stop_signal = 0;
   {
     auto icon = webkit::WindowIcon::install(engine->context().default_window_icon,
                                             engine->context().config.identifier);
@@ -84,8 +98,15 @@ std::string Builder::run(Context context) && {
     engine->set_quit([raw = loop.get()] { g_main_loop_quit(raw); });
     Start start{engine.get(), &app, &parts_.setup, loop.get()};
     g_idle_add_full(G_PRIORITY_DEFAULT, &on_ready, &start, nullptr);
+    std::pair<Start*, int> endings[] = {{&start, SIGTERM}, {&start, SIGINT}, {&start, SIGHUP}};
+    std::vector<guint> sources;
+    for (auto& ending : endings)
+      sources.push_back(g_unix_signal_add(ending.second, &on_signal, &ending));
     g_main_loop_run(loop.get());
+    for (guint source : sources)
+      g_source_remove(source);
     status = start.status;
+    stop_signal = start.stop_signal;
   }
 
   engine->shut_down();
@@ -94,6 +115,10 @@ std::string Builder::run(Context context) && {
   if (status == 0 && engine->restart_requested())
     webkit::spawn_self();
   std::fflush(nullptr);
+  if (stop_signal != 0) {
+    std::signal(stop_signal, SIG_DFL);
+    std::raise(stop_signal);
+  }
   // Worker threads may still hold tasks; the process ends around them.
   std::exit(status);
 }

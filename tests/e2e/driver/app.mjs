@@ -1,6 +1,6 @@
 // Starts the real program on a test display with its own data folder and remote inspector.
 import { spawn } from 'node:child_process';
-import { mkdtemp, rm } from 'node:fs/promises';
+import { mkdir, mkdtemp, rm } from 'node:fs/promises';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -20,10 +20,13 @@ async function freePort() {
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// A fresh folder for XDG_DATA_HOME; remove() deletes it.
+// A fresh folder for XDG_DATA_HOME, with a temporary folder of its own for the program
+// (TMPDIR); remove() deletes both.
 export async function dataHome() {
   const path = await mkdtemp(join(tmpdir(), 'corvane-e2e-'));
-  return { path, remove: () => rm(path, { recursive: true, force: true }) };
+  const tmp = join(path, 'tmp');
+  await mkdir(tmp);
+  return { path, tmp, remove: () => rm(path, { recursive: true, force: true }) };
 }
 
 export class App {
@@ -34,6 +37,7 @@ export class App {
         ...process.env,
         ...display.env,
         XDG_DATA_HOME: home.path,
+        TMPDIR: home.tmp,
         WEBKIT_INSPECTOR_HTTP_SERVER: `127.0.0.1:${port}`,
         ...env,
       },
@@ -99,8 +103,14 @@ export class App {
     return this.exited;
   }
 
+  // Ends the program with SIGTERM, and SIGKILL if that has not ended it within 10 s.
   async kill() {
-    if (this.running) this.child.kill('SIGKILL');
+    if (this.running) {
+      this.child.kill('SIGTERM');
+      const timer = setTimeout(() => this.running && this.child.kill('SIGKILL'), 10000);
+      await this.exited;
+      clearTimeout(timer);
+    }
     return this.exited;
   }
 }

@@ -1,7 +1,7 @@
 // Start-up: the first start, unreadable and unparsable profiles.json, and what goes to
 // standard error.
 import assert from 'node:assert/strict';
-import { access, mkdir, readFile, writeFile } from 'node:fs/promises';
+import { access, mkdir, readdir, readFile, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
@@ -52,6 +52,17 @@ describe('start-up', () => {
       } finally {
         await app.kill();
       }
+    });
+  });
+
+  it('ends by SIGTERM like a closed window, leaving nothing in its temporary folder', async () => {
+    await withHome(undefined, async (home) => {
+      const app = await App.launch({ display, home });
+      await app.window();
+      assert.ok((await readdir(home.tmp)).length > 0); // the window icon's folder
+      const ended = await app.kill();
+      assert.deepEqual([ended.code, ended.signal], [null, 'SIGTERM']);
+      assert.deepEqual(await readdir(home.tmp), []);
     });
   });
 
