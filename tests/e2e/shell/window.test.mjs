@@ -58,10 +58,15 @@ describe('the main window', () => {
   });
 
   it('shows the page, painted in its background colour', async () => {
-    const screen = await app.x11.screenshot();
     const { x, y } = await app.x11.geometry(window);
-    // A corner of the page, which nothing of the front-end covers.
-    assert.deepEqual(screen.pixel(x + 2, y + 597), [0x11, 0x17, 0x14]);
+    // A corner of the page, which nothing of the front-end covers; the engine paints a little
+    // after the document is complete.
+    let colour;
+    const deadline = Date.now() + 10000;
+    do {
+      colour = (await app.x11.screenshot()).pixel(x + 2, y + 597);
+    } while (colour.join() !== '17,23,20' && Date.now() < deadline);
+    assert.deepEqual(colour, [0x11, 0x17, 0x14]);
   });
 
   it('does not zoom by Ctrl with the wheel or with + and -', async () => {
