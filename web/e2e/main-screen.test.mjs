@@ -147,6 +147,25 @@ describe('a card\'s menu', () => {
   });
 });
 
+test('failures with no caller are written to the console by the page\'s global error listener', async () => {
+  const { page, bridge, logs } = await h.open({
+    answers: { get_profiles: { error: 'failed to read profiles.json: EIO' }, hide_webview: { error: 'Webview not found' } },
+  });
+  await page.waitForFunction(() => window.__fakeBridge.listeners().length === 3);
+  await bridge.emit('webview-loaded', 'a');
+  await page.waitForFunction(() => window.__fakeBridge.calls().some((c) => c.command === 'hide_webview'));
+  await page.evaluate(() => new Promise((r) => setTimeout(r, 50)));
+  const errors = logs.filter((l) => l.type === 'error').map((l) => l.text);
+  assert.equal(errors[0], 'Error loading profiles: failed to read profiles.json: EIO');
+  assert.ok(errors.slice(1).some((t) => t !== errors[0] && t.includes('failed to read profiles.json: EIO')), errors.join('\n'));
+  assert.ok(errors.includes('Error ocultando webview a: Webview not found'), errors.join('\n'));
+  assert.equal(errors.filter((t) => t.includes('Webview not found')).length, 2, errors.join('\n'));
+  assert.equal(await page.locator('app-profile-card').count(), 0);
+  assert.ok(await page.isVisible('text=Agregar Cuenta'));
+  // The tag store comes with the first card, so without cards no tag list is asked for.
+  assert.deepEqual(await sent(bridge, 'get_tags'), []);
+});
+
 test('the grid has 1 to 5 columns by the page\'s width, with 2rem margins from 1280 px', async () => {
   const { page } = await openScreen();
   const rows = [[639, 1, 0], [640, 2, 0], [767, 2, 0], [768, 3, 0], [1023, 3, 0], [1024, 4, 0], [1279, 4, 0], [1280, 5, 32]];

@@ -1,6 +1,6 @@
 import { TestBed } from '@angular/core/testing';
 import { ExpandedWebview } from './expanded-webview';
-import { ExpandedWebview as State } from '../services/state-manager';
+import { ExpandedWebviewState as State } from '../services/state-manager';
 import { profile } from '../../testing/profiles';
 
 describe('app-expanded-webview', () => {

@@ -1,6 +1,6 @@
 import { ChangeDetectionStrategy, Component, computed, input, output } from '@angular/core';
 import { Profile } from '../models/profile';
-import { ExpandedWebview as ExpandedWebviewState } from '../services/state-manager';
+import { ExpandedWebviewState } from '../services/state-manager';
 
 /** The placeholder over which the native side lays the profile's messaging view. */
 @Component({

@@ -3,13 +3,13 @@ import { BehaviorSubject, Observable } from 'rxjs';
 import { Profile } from '../models/profile';
 
 /** The profile whose messaging view the overlay shows; "visible" once the native side answered. */
-export interface ExpandedWebview {
+export interface ExpandedWebviewState {
   profileId: string;
   status: 'loading' | 'visible';
 }
 
 export interface ViewState {
-  expandedWebview: ExpandedWebview | null;
+  expandedWebview: ExpandedWebviewState | null;
   addProfileModalOpen: boolean;
   menuOpenForProfileId: string | null;
   editingProfile: Profile | null;
