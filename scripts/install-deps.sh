@@ -14,7 +14,7 @@ packages=(
   xvfb xauth xdotool x11-utils libx11-dev imagemagick icnsutils openssl util-linux
   gstreamer1.0-alsa gstreamer1.0-plugins-good gstreamer1.0-plugins-base
   # making and checking the front-end's assets and pages
-  sox lame chromium
+  sox lame chromium fonts-noto-color-emoji fonts-noto-core
 )
 
 missing=()
