@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <stdexcept>
+#include <utility>
 
 namespace corvane::testing {
 
@@ -9,14 +10,16 @@ namespace {
 std::string number(double v) {
   std::string text = std::to_string(v);
   text.erase(text.find_last_not_of('0') + 1);
-  if (!text.empty() && text.back() == '.') text.pop_back();
+  if (!text.empty() && text.back() == '.')
+    text.pop_back();
   return text;
 }
 }  // namespace
 
 shell::result<void> FakeWebview::record(std::string call) {
   std::scoped_lock lock(mutex_);
-  if (!error_.empty()) return shell::fail(error_);
+  if (!error_.empty())
+    return shell::fail(error_);
   calls_.push_back(std::move(call));
   return {};
 }
@@ -27,20 +30,38 @@ shell::result<void> FakeWebview::set_position(shell::LogicalPosition p) {
 shell::result<void> FakeWebview::set_size(shell::LogicalSize s) {
   return record("size " + number(s.width) + "x" + number(s.height));
 }
-shell::result<void> FakeWebview::show() { return record("show"); }
-shell::result<void> FakeWebview::hide() { return record("hide"); }
-shell::result<void> FakeWebview::set_focus() { return record("focus"); }
-shell::result<void> FakeWebview::close() {
+shell::result<void> FakeWebview::show() {
+  return record("show");
+}
+shell::result<void> FakeWebview::hide() {
+  return record("hide");
+}
+shell::result<void> FakeWebview::set_focus() {
+  return record("focus");
+}
+shell::result<void> FakeWebview::close(std::function<void()> on_released) {
   auto done = record("close");
   if (done) {
     std::scoped_lock lock(mutex_);
     closed_ = true;
+    on_released_ = std::move(on_released);
   }
   return done;
 }
+
+void FakeWebview::release_files() {
+  std::function<void()> released;
+  {
+    std::scoped_lock lock(mutex_);
+    released = std::exchange(on_released_, nullptr);
+  }
+  if (released)
+    released();
+}
 shell::result<void> FakeWebview::eval(std::string script) {
   std::scoped_lock lock(mutex_);
-  if (!error_.empty()) return shell::fail(error_);
+  if (!error_.empty())
+    return shell::fail(error_);
   scripts_.push_back(std::move(script));
   return {};
 }
@@ -75,7 +96,8 @@ shell::result<std::shared_ptr<shell::backend::Webview>> FakeWindow::add_child(
 
 shell::result<std::filesystem::path> FakeApp::app_data_dir() const {
   std::scoped_lock lock(mutex_);
-  if (!path_error_.empty()) return shell::fail(path_error_);
+  if (!path_error_.empty())
+    return shell::fail(path_error_);
   return data_dir_;
 }
 
@@ -101,7 +123,9 @@ shell::result<void> FakeApp::emit(std::string_view event, const shell::json& pay
   return {};
 }
 
-void FakeApp::restart() { throw std::logic_error("restart is not faked"); }
+void FakeApp::restart() {
+  throw std::logic_error("restart is not faked");
+}
 
 std::shared_ptr<FakeWindow> FakeApp::add_window(std::string label) {
   auto window = std::make_shared<FakeWindow>(label);
@@ -135,7 +159,8 @@ void FakeApp::fail_paths_with(std::string error) {
 
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "corvane-test-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  if (!mkdtemp(pattern.data()))
+    throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
 }
 

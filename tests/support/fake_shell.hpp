@@ -3,6 +3,7 @@
 // A shell double for unit tests: records what the program asks of windows, views and events.
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -24,13 +25,15 @@ class FakeWebview : public shell::backend::Webview {
   shell::result<void> show() override;
   shell::result<void> hide() override;
   shell::result<void> set_focus() override;
-  shell::result<void> close() override;
+  shell::result<void> close(std::function<void()> on_released) override;
   shell::result<void> eval(std::string script) override;
 
   const shell::WebviewOptions& options() const { return options_; }
   std::vector<std::string> calls() const;    // "show", "hide", "position -2000,-2000", ...
   std::vector<std::string> scripts() const;  // every evaluated script, in order
   bool closed() const;
+  // Runs what close() was given, as the engine does once it has let go of the view's files.
+  void release_files();
 
   // Set to make every call fail with this text.
   void fail_with(std::string error);
@@ -44,6 +47,7 @@ class FakeWebview : public shell::backend::Webview {
   std::vector<std::string> scripts_;
   std::string error_;
   bool closed_ = false;
+  std::function<void()> on_released_;
 };
 
 class FakeWindow : public shell::backend::Window {

@@ -3,6 +3,7 @@
 // What an engine (or a test double) implements; src/ only sees the handles.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,7 +26,9 @@ class Webview {
   virtual result<void> show() = 0;
   virtual result<void> hide() = 0;
   virtual result<void> set_focus() = 0;
-  virtual result<void> close() = 0;
+  // The page ends at once; `on_released` runs later on the main loop, once the engine has let
+  // go of the view's data folder, so that the folder can be deleted for good.
+  virtual result<void> close(std::function<void()> on_released) = 0;
   virtual result<void> eval(std::string script) = 0;
 };
 

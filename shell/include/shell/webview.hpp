@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -17,12 +18,16 @@ class Webview {
   const std::string& label() const { return impl_->label(); }
   const AppHandle& app_handle() const { return app_; }
 
-  result<void> set_position(LogicalPosition position) const { return impl_->set_position(position); }
+  result<void> set_position(LogicalPosition position) const {
+    return impl_->set_position(position);
+  }
   result<void> set_size(LogicalSize size) const { return impl_->set_size(size); }
   result<void> show() const { return impl_->show(); }
   result<void> hide() const { return impl_->hide(); }
   result<void> set_focus() const { return impl_->set_focus(); }
-  result<void> close() const { return impl_->close(); }
+  result<void> close(std::function<void()> on_released = {}) const {
+    return impl_->close(std::move(on_released));
+  }
   // Handed to the main loop; the page's result is never read.
   result<void> eval(std::string script) const { return impl_->eval(std::move(script)); }
 
