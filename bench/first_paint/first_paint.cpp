@@ -1,8 +1,9 @@
 // Time from starting a program to the first paint of its page on screen: the moment a pixel
 // of the window turns the page's background colour (#111714), read straight from the X server.
 // Compares the real program with a bare WebKitGTK window showing the same page, alternating
-// them, and prints the figures. Run under an X server without a window manager (xvfb-run), so
-// that windows open at the top-left corner.
+// them, each run with fresh data (a first start) over caches kept warm per program, and prints
+// the figures. Usage: first_paint [runs] Run under an X server without a window manager (xvfb-run),
+// so that windows open at the top-left corner.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
@@ -81,8 +82,20 @@ bool wait_exit(pid_t pid, std::chrono::seconds limit) {
 struct Program {
   std::string name;
   std::vector<std::string> args;  // {{data}} stands for the run's data folder
+  std::filesystem::path caches;   // cache and configuration, kept warm from run to run
   std::vector<double> times;
 };
+
+// The engine's helper processes outlive the program by a moment and may still be writing.
+void remove_folder(const std::filesystem::path& folder) {
+  std::error_code error;
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    std::filesystem::remove_all(folder, error);
+    if (!error)
+      return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
 
 // Milliseconds from the start of the process to the first paint, or a negative number when
 // no paint came within 20 s.
@@ -94,7 +107,8 @@ double one_run(Display* display, const Program& program) {
   }
   char pattern[] = "/tmp/first-paint-XXXXXX";
   std::filesystem::path folder = mkdtemp(pattern);
-  std::filesystem::create_directory(folder / "tmp");
+  for (const char* sub : {"tmp", "cache", "config"})
+    std::filesystem::create_directory(folder / sub);
 
   std::vector<std::string> args;
   for (const auto& arg : program.args)
@@ -103,13 +117,19 @@ double one_run(Display* display, const Program& program) {
   for (auto& arg : args)
     argv.push_back(arg.data());
   argv.push_back(nullptr);
+  // Fresh data each run, as at a first start; everything written stays in our folders.
   std::vector<std::string> env_text = {"XDG_DATA_HOME=" + folder.string(),
-                                       "TMPDIR=" + (folder / "tmp").string()};
+                                       "TMPDIR=" + (folder / "tmp").string(),
+                                       "XDG_CACHE_HOME=" + (program.caches / "cache").string(),
+                                       "XDG_CONFIG_HOME=" + (program.caches / "config").string()};
   for (char** e = environ; *e; ++e) {
     std::string entry = *e;
-    if (entry.rfind("XDG_DATA_HOME=", 0) != 0 && entry.rfind("TMPDIR=", 0) != 0) {
-      env_text.push_back(entry);
+    bool replaced = false;
+    for (const char* name : {"XDG_DATA_HOME=", "TMPDIR=", "XDG_CACHE_HOME=", "XDG_CONFIG_HOME="}) {
+      replaced = replaced || entry.rfind(name, 0) == 0;
     }
+    if (!replaced)
+      env_text.push_back(entry);
   }
   std::vector<char*> env;
   for (auto& entry : env_text)
@@ -142,7 +162,12 @@ double one_run(Display* display, const Program& program) {
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
   }
-  std::filesystem::remove_all(folder);
+  // The engine's helper processes outlive the program by a moment and may still be writing.
+  std::error_code error;
+  for (int attempt = 0; attempt < 50 && (std::filesystem::remove_all(folder, error), error);
+       ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
   return elapsed;
 }
 
@@ -162,9 +187,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::vector<Program> programs = {
-      {"corvane", {CORVANE_BIN}, {}},
-      {"bare WebKitGTK window", {BARE_BIN, WEB_DIST, "{{data}}"}, {}},
+      {"corvane", {CORVANE_BIN}, {}, {}},
+      {"bare WebKitGTK window", {BARE_BIN, WEB_DIST, "{{data}}"}, {}, {}},
   };
+  for (auto& program : programs) {
+    char pattern[] = "/tmp/first-paint-caches-XXXXXX";
+    program.caches = mkdtemp(pattern);
+  }
   // One warm-up run each, not counted, then the two in turn, each going first every other time.
   for (auto& program : programs)
     one_run(display, program);
@@ -180,6 +209,8 @@ int main(int argc, char** argv) {
     }
   }
   XCloseDisplay(display);
+  for (const auto& program : programs)
+    remove_folder(program.caches);
 
   std::printf("time to first paint, %d runs each (ms)\n", runs);
   std::printf("%-24s %8s %8s %8s %8s\n", "", "median", "mean", "min", "max");

@@ -20,13 +20,16 @@ async function freePort() {
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// A fresh folder for XDG_DATA_HOME, with a temporary folder of its own for the program
-// (TMPDIR); remove() deletes both.
+// A fresh folder for XDG_DATA_HOME, holding as well the program's temporary, cache and
+// configuration folders, so that neither it nor its engine leaves anything outside the test;
+// remove() deletes it all.
 export async function dataHome() {
   const path = await mkdtemp(join(tmpdir(), 'corvane-e2e-'));
-  const tmp = join(path, 'tmp');
-  await mkdir(tmp);
-  return { path, tmp, remove: () => rm(path, { recursive: true, force: true }) };
+  const home = { path, tmp: join(path, 'tmp'), cache: join(path, 'cache'), config: join(path, 'config') };
+  for (const folder of [home.tmp, home.cache, home.config]) await mkdir(folder);
+  // The engine's helper processes outlive the program by a moment and may still be writing.
+  const remove = () => rm(path, { recursive: true, force: true, maxRetries: 50, retryDelay: 100 });
+  return { ...home, remove };
 }
 
 export class App {
@@ -38,6 +41,8 @@ export class App {
         ...display.env,
         XDG_DATA_HOME: home.path,
         TMPDIR: home.tmp,
+        XDG_CACHE_HOME: home.cache,
+        XDG_CONFIG_HOME: home.config,
         WEBKIT_INSPECTOR_HTTP_SERVER: `127.0.0.1:${port}`,
         ...env,
       },

@@ -43,10 +43,13 @@ describe('the embedded front-end', () => {
   });
 
   after(async () => {
-    page?.close();
-    await app?.kill();
-    await home?.remove();
-    await display?.stop();
+    try {
+      page?.close();
+      await app?.kill();
+      await home?.remove();
+    } finally {
+      await display?.stop();
+    }
   });
 
   it('is served at the same plain origin every time, as a secure context', async () => {

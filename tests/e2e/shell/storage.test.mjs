@@ -16,8 +16,11 @@ describe('a restart', () => {
   });
 
   after(async () => {
-    await home?.remove();
-    await display?.stop();
+    try {
+      await home?.remove();
+    } finally {
+      await display?.stop();
+    }
   });
 
   it('keeps local storage, and closing the window ends the program with status 0', async () => {

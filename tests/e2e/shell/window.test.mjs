@@ -21,10 +21,13 @@ describe('the main window', () => {
   });
 
   after(async () => {
-    page?.close();
-    await app?.kill();
-    await home?.remove();
-    await display?.stop();
+    try {
+      page?.close();
+      await app?.kill();
+      await home?.remove();
+    } finally {
+      await display?.stop();
+    }
   });
 
   it('is titled Corvane with an inner size of 800 x 600, focused', async () => {
