@@ -39,7 +39,6 @@ shell::result<shell::Context> build_app_context() {
   context.config.version = *version;
   context.config.identifier = "com.corvane";
   context.config.windows = {main_window()};
-  context.config.csp = std::nullopt;
   context.config.bundle_icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
                                  "icons/icon.icns", "icons/icon.ico"};
   if (!UPDATER_ENDPOINT.empty()) {

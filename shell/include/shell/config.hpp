@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,12 +47,12 @@ struct UpdaterConfig {
   std::string pubkey;  // minisign public key, base64
 };
 
+// No content security policy is part of it: pages are served exactly as built.
 struct Config {
   std::string product_name;
   Version version;
   std::string identifier;  // names the application's folders
   std::vector<WindowConfig> windows;
-  std::optional<std::string> csp;  // none: pages are served unchanged
   std::vector<std::string> bundle_icons;
   UpdaterConfig updater;
 };

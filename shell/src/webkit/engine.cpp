@@ -18,9 +18,10 @@ struct Engine::Engines {
   GObjectPtr<WebKitWebContext> web_context;
 };
 
-Engine::Engine(Context context, std::vector<std::string> page_scripts)
+Engine::Engine(Context context, std::vector<std::string> page_scripts, InvokeHandler invoke_handler)
     : context_(std::move(context)),
       page_scripts_(std::move(page_scripts)),
+      invoke_handler_(std::move(invoke_handler)),
       queue_(std::make_shared<MainQueue>()),
       engines_(std::make_unique<Engines>()) {
   engines_->web_context = GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new());

@@ -14,6 +14,7 @@
 #include "shell/app_handle.hpp"
 #include "shell/backend.hpp"
 #include "shell/context.hpp"
+#include "shell/invoke.hpp"
 
 namespace shell::webkit {
 
@@ -24,7 +25,7 @@ class EngineWindow;
 // Made and used on the main thread; the backend calls are safe on any thread.
 class Engine : public backend::App, public std::enable_shared_from_this<Engine> {
  public:
-  Engine(Context context, std::vector<std::string> page_scripts);
+  Engine(Context context, std::vector<std::string> page_scripts, InvokeHandler invoke_handler);
   ~Engine() override;
 
   result<std::filesystem::path> app_data_dir() const override;
@@ -34,6 +35,8 @@ class Engine : public backend::App, public std::enable_shared_from_this<Engine> 
   [[noreturn]] void restart() override;
 
   const Context& context() const { return context_; }
+  // Where the pages' commands go, on the main thread.
+  const InvokeHandler& invoke_handler() const { return invoke_handler_; }
   MainQueue& queue() const { return *queue_; }
   void attach(std::weak_ptr<detail::AppCore> core) { core_ = std::move(core); }
 
@@ -53,6 +56,7 @@ class Engine : public backend::App, public std::enable_shared_from_this<Engine> 
   struct Engines;  // the WebKit objects every window shares
   Context context_;
   std::vector<std::string> page_scripts_;
+  InvokeHandler invoke_handler_;
   std::shared_ptr<MainQueue> queue_;
   std::unique_ptr<Engines> engines_;
   std::weak_ptr<detail::AppCore> core_;

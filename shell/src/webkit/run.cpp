@@ -77,7 +77,8 @@ std::string Builder::run(Context context) && {
     if (auto script = plugin->page_script(); !script.empty())
       page_scripts.push_back(script);
   }
-  auto engine = std::make_shared<webkit::Engine>(std::move(context), std::move(page_scripts));
+  auto engine = std::make_shared<webkit::Engine>(std::move(context), std::move(page_scripts),
+                                                 std::move(parts_.invoke_handler));
   AppHandle app = make_app_handle(engine);
   engine->attach(app.downgrade());
   for (const auto& plugin : parts_.plugins) {

@@ -80,9 +80,11 @@ describe('the main window', () => {
     await page.evaluate(`window.__seen = [];
       addEventListener('wheel', (e) => e.ctrlKey && __seen.push('wheel'), { passive: true });
       addEventListener('keydown', (e) => e.ctrlKey && __seen.push(e.key));`);
-    await app.x11.wheel(x + 400, y + 300, 4, { held: ['ctrl'] });
-    await app.x11.wheel(x + 400, y + 300, 5, { held: ['ctrl'] });
-    await app.x11.wheel(x + 400, y + 300, 5, { held: ['ctrl'] });
+    // The engine learns of a new wheel listener a moment later: wheel until the page sees it.
+    for (let i = 0; i < 50 && !(await page.evaluate('__seen.includes("wheel")')); i++) {
+      await app.x11.wheel(x + 400, y + 300, 4, { held: ['ctrl'] });
+      await app.x11.wheel(x + 400, y + 300, 5, { held: ['ctrl'] });
+    }
     await app.x11.key('ctrl+plus', 'ctrl+equal', 'ctrl+minus', 'ctrl+minus');
     await new Promise((resolve) => setTimeout(resolve, 300));
     assert.equal(await page.evaluate(scale), before);
