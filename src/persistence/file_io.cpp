@@ -55,7 +55,9 @@ std::string temporary_name(const std::filesystem::path& path, std::uint64_t atte
       static_cast<std::uint64_t>(now) ^ (static_cast<std::uint64_t>(::getpid()) << 40) ^
       std::hash<std::thread::id>{}(std::this_thread::get_id()) ^ (attempt * 0x9E3779B97F4A7C15ULL);
   static constexpr char kHex[] = "0123456789abcdef";
-  std::string name = "." + path.filename().string() + ".";
+  std::string name(1, '.');
+  name += path.filename().native();
+  name += '.';
   for (int i = 0; i < 16; ++i, tag >>= 4)
     name += kHex[tag & 0xF];
   return name + ".tmp";

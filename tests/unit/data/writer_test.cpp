@@ -103,13 +103,34 @@ TEST(Writer, EscapesOnlyQuoteBackslashAndControls) {
 
 TEST(Writer, AgreesWithNlohmannDumpForEveryAsciiCharacter) {
   for (int c = 0; c < 0x80; ++c) {
-    const std::string text = "x" + std::string(1, static_cast<char>(c)) + "y";
+    std::string text = "x?y";
+    text[1] = static_cast<char>(c);
     Profile p = bare();
     p.name = text;
     p.tags = {text, ""};
     auto value = profile_to_json(p).value();
     EXPECT_EQ(serialize_profile(p, JsonForm::compact).value(), value.dump()) << c;
     EXPECT_EQ(serialize_profile(p, JsonForm::pretty).value(), value.dump(2)) << c;
+  }
+}
+
+TEST(Writer, EscapesAtEveryOffsetOfLongerTexts) {
+  // Texts are scanned a word at a time with a separate path for the last few bytes; put each
+  // special byte at every position of texts of several lengths.
+  const std::string specials = std::string("\0\x01\b\t\n\f\r\x1f\"\\/\x7f", 12) + "\xC3\xA9";
+  for (std::size_t length : {1u, 7u, 8u, 9u, 15u, 16u, 17u, 31u}) {
+    for (std::size_t at = 0; at < length; ++at) {
+      for (char special : specials) {
+        std::string text(length, 'a');
+        text[at] = special;
+        if (special == '\xC3' || special == '\xA9')
+          text.replace(at, 1, "\xC3\xA9");
+        GlobalTag tag{text, text + text, ""};
+        shell::json value = {{"id", tag.id}, {"name", tag.name}, {"color", tag.color}};
+        EXPECT_EQ(serialize_global_tag(tag, JsonForm::compact), value.dump())
+            << length << " " << at << " " << static_cast<int>(special);
+      }
+    }
   }
 }
 
@@ -121,6 +142,39 @@ TEST(Writer, PathWithoutUtf8FormFailsTheWrite) {
   EXPECT_EQ(serialize_profile(p, JsonForm::pretty).error(), message);
   EXPECT_EQ(serialize_profiles({bare(), p}, JsonForm::pretty).error(), message);
   EXPECT_EQ(profile_to_json(p).error(), message);
+
+  // Wherever the bad byte stands, and whether or not other non-ASCII text is around it.
+  for (const std::string prefix : {"", "/a", "/data/perfil-\xC3\xA9-long-enough/"}) {
+    for (const std::string bad : {"\xFF", "\xC3", "\xED\xA0\x80", "\xC0\xAF"}) {
+      p.user_data_dir = prefix + bad + "/tail";
+      EXPECT_EQ(serialize_profile(p, JsonForm::compact).error(), message) << prefix << bad;
+    }
+  }
+  p.user_data_dir = "/data/perfil-\xC3\xA9-\xF0\x9F\x98\x80";
+  EXPECT_TRUE(serialize_profile(p, JsonForm::compact).has_value());
+}
+
+TEST(Writer, LargeListsComeOutWhole) {
+  // Big enough to be written in slices on several threads, which must join seamlessly.
+  std::vector<Profile> list;
+  shell::json expected = shell::json::array();
+  for (int i = 0; i < 5000; ++i) {
+    Profile p = i % 3 ? tagged() : bare();
+    p.id = "p" + std::to_string(i);
+    p.name = i % 7 ? "Cuenta " + std::to_string(i) : "con \"comillas\"\n";
+    list.push_back(p);
+    expected.push_back(profile_to_json(p).value());
+  }
+  EXPECT_EQ(serialize_profiles(list, JsonForm::pretty).value(), expected.dump(2));
+  EXPECT_EQ(serialize_profiles(list, JsonForm::compact).value(), expected.dump());
+
+  for (std::size_t bad : {std::size_t{0}, list.size() / 2, list.size() - 1}) {
+    auto broken = list;
+    broken[bad].user_data_dir = std::string("/\xFF");
+    EXPECT_EQ(serialize_profiles(broken, JsonForm::pretty).error(),
+              "path contains invalid UTF-8 characters")
+        << bad;
+  }
 }
 
 TEST(Writer, WhatIsWrittenReadsBackEqual) {

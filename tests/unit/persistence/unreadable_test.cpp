@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -48,14 +48,31 @@ const std::vector<std::string> kUnparseable = {
     R"([{"id":5,"name":"x","color":"#fff"}])",
 };
 
+// <file>.unreadable-YYYYMMDDTHHMMSSZ, perhaps followed by -<n>.
+bool is_kept_copy_name(const std::string& name, const std::string& file) {
+  const std::string prefix = file + ".unreadable-";
+  if (!name.starts_with(prefix))
+    return false;
+  const std::string rest = name.substr(prefix.size());
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  if (rest.size() < 16)
+    return false;
+  for (std::size_t i = 0; i < 16; ++i) {
+    const char want = i == 8 ? 'T' : i == 15 ? 'Z' : 'd';
+    if (want == 'd' ? !digit(rest[i]) : rest[i] != want)
+      return false;
+  }
+  if (rest.size() == 16)
+    return true;
+  return rest[16] == '-' && rest.size() > 17 && std::all_of(rest.begin() + 17, rest.end(), digit);
+}
+
 // Names of the copies kept beside `file`.
 std::vector<std::string> kept_copies(const std::filesystem::path& folder, const std::string& file) {
-  const std::regex pattern(std::regex_replace(file, std::regex(R"(\.)"), R"(\.)") +
-                           R"(\.unreadable-[0-9]{8}T[0-9]{6}Z(-[0-9]+)?)");
   std::vector<std::string> names;
   for (const auto& name : entries(folder)) {
     if (name.starts_with(file + ".unreadable-")) {
-      EXPECT_TRUE(std::regex_match(name, pattern)) << name;
+      EXPECT_TRUE(is_kept_copy_name(name, file)) << name;
       names.push_back(name);
     }
   }
