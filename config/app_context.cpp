@@ -1,5 +1,6 @@
 #include "config/app_context.hpp"
 
+#include "config/permissions.hpp"
 #include "config/settings.hpp"
 
 namespace corvane::config {
@@ -48,6 +49,7 @@ shell::result<shell::Context> build_app_context() {
   context.package = {"Corvane", *version};
   context.default_window_icon = window_icon();
   context.assets = embedded_files();
+  context.permissions = permissions();
   return context;
 }
 

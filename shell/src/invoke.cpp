@@ -26,14 +26,23 @@ Responder::Responder(Reply reply) : state_(std::make_shared<State>()) {
   state_->reply = std::move(reply);
 }
 
-void Responder::resolve(json value) const {
+void Responder::resolve(const json& value) const {
   if (auto reply = state_->take())
-    reply(std::move(value));
+    reply(value.dump(-1, ' ', false, json::error_handler_t::replace));
+}
+
+void Responder::resolve_json(std::string text) const {
+  if (auto reply = state_->take())
+    reply(std::move(text));
 }
 
 void Responder::reject(std::string message) const {
   if (auto reply = state_->take())
     reply(fail(std::move(message)));
+}
+
+std::string command_not_found(std::string_view command) {
+  return "Command " + std::string(command) + " not found";
 }
 
 }  // namespace shell

@@ -4,6 +4,8 @@
 #include <span>
 #include <utility>
 
+#include "shell/json.hpp"
+
 namespace corvane::data::detail {
 
 namespace {
@@ -112,24 +114,24 @@ RecordReader::Dest RecordReader::destination(int& field) const {
 
 namespace {
 
+// Named by the one scheme every "invalid type: " message uses.
 std::string describe(const auto& found) {
   using K = std::remove_cvref_t<decltype(found.kind)>;
   switch (found.kind) {
     case K::null:
-      return "null";
+      return shell::describe_json(nullptr);
     case K::boolean:
-      return found.boolean ? "boolean `true`" : "boolean `false`";
+      return shell::describe_json(found.boolean);
     case K::integer:
-      return "integer `" + std::to_string(found.integer) + "`";
+      return shell::describe_json(found.integer);
     case K::unsigned_integer:
-      return "integer `" + std::to_string(found.unsigned_integer) + "`";
+      return shell::describe_json(found.unsigned_integer);
     case K::floating:
-      return "floating point `" + nlohmann::json(found.floating).dump() + "`";
+      return shell::describe_json(found.floating);
     case K::string:
-      return "string " + nlohmann::json(std::string(found.string))
-                             .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+      return shell::describe_json(std::string(found.string));
     case K::binary:
-      return "binary data";
+      return shell::describe_json(shell::json::binary({}));
   }
   return "a value";
 }

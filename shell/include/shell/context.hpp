@@ -3,6 +3,7 @@
 #include "shell/assets.hpp"
 #include "shell/config.hpp"
 #include "shell/icon.hpp"
+#include "shell/permissions.hpp"
 
 namespace shell {
 
@@ -12,6 +13,7 @@ struct Context {
   PackageInfo package;
   Icon default_window_icon;  // for windows that name none of their own
   Assets assets;             // served to pages under the shell's own scheme
+  Permissions permissions;   // which page may call which command
 };
 
 }  // namespace shell

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -30,10 +31,13 @@ using Bytes = std::vector<std::uint8_t>;
 // Safe on any thread. When every copy is gone unanswered, the page gets a rejection.
 class Responder {
  public:
-  using Reply = std::function<void(result<json>)>;
+  // The answer as JSON text, or the error text.
+  using Reply = std::function<void(result<std::string>)>;
   explicit Responder(Reply reply);
 
-  void resolve(json value) const;
+  void resolve(const json& value) const;
+  // `text` is one JSON value, already written; it is handed on unparsed.
+  void resolve_json(std::string text) const;
   void reject(std::string message) const;
 
  private:
@@ -48,7 +52,11 @@ struct Invoke {
   Responder responder;
 };
 
-// Called on the main thread for every command a page sends.
+// Called on the main thread for every command a page sends that the permission table allows
+// and the shell does not answer itself.
 using InvokeHandler = std::function<void(const AppHandle&, Invoke)>;
+
+// The rejection of a name that no command has: "Command <name> not found".
+std::string command_not_found(std::string_view command);
 
 }  // namespace shell

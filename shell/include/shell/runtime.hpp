@@ -8,6 +8,9 @@
 namespace shell {
 
 using Task = asio::awaitable<void>;
+// A task's step that answers a value to the task that awaits it.
+template <class T>
+using Awaitable = asio::awaitable<T>;
 
 // The asynchronous runtime: a small pool of worker threads running coroutine tasks.
 // Every wait is a timer that suspends the task, never a thread.

@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "../event_commands.hpp"
 #include "engine_window.hpp"
 #include "gobject.hpp"
 #include "main_queue.hpp"
+#include "page_bridge.hpp"
 #include "scheme.hpp"
 #include "shell/paths.hpp"
 #include "spawn_self.hpp"
@@ -21,9 +23,13 @@ struct Engine::Engines {
 Engine::Engine(Context context, std::vector<std::string> page_scripts, InvokeHandler invoke_handler)
     : context_(std::move(context)),
       page_scripts_(std::move(page_scripts)),
-      invoke_handler_(std::move(invoke_handler)),
       queue_(std::make_shared<MainQueue>()),
-      engines_(std::make_unique<Engines>()) {
+      engines_(std::make_unique<Engines>()),
+      router_(context_.permissions, std::move(invoke_handler)) {
+  // The names are the shell's own and fixed, so adding them cannot fail.
+  (void)add_event_commands(router_, events_, [this](std::string event, const json& payload) {
+    return emit(event, payload);
+  });
   engines_->web_context = GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new());
   register_asset_scheme(engines_->web_context.get(), context_.assets);
   g_signal_connect(gtk_window_get_toplevels(), "items-changed",
@@ -48,9 +54,65 @@ std::shared_ptr<backend::Webview> Engine::webview(std::string_view) const {
   return nullptr;
 }
 
-result<void> Engine::emit(std::string_view, const json&) {
-  // No page listens yet: an event reaches nobody.
+result<void> Engine::emit(std::string_view event, const json& payload) {
+  // Written here, so that the main loop only hands the text to the pages.
+  std::string text = payload.dump(-1, ' ', false, json::error_handler_t::replace);
+  std::weak_ptr<Engine> weak = weak_from_this();
+  if (!queue_->post([weak, event = std::string(event), text = std::move(text)] {
+        if (auto self = weak.lock())
+          self->deliver(event, text);
+      })) {
+    return fail("the event loop has ended");
+  }
   return {};
+}
+
+void Engine::deliver(const std::string& event, const std::string& payload) {
+  for (const auto& delivery : events_.deliveries(event, payload)) {
+    auto it = pages_.find(delivery.view);
+    if (it == pages_.end())
+      continue;
+    if (auto page = it->second.lock())
+      page->evaluate(delivery.script);
+  }
+}
+
+result<void> Engine::add_command(PluginCommand command) {
+  return router_.add(std::move(command.name), std::move(command.handler));
+}
+
+void Engine::handle(Invoke invoke) {
+  auto app = AppHandle::upgrade(core_);
+  if (!app) {
+    invoke.responder.reject("the application has ended");
+    return;
+  }
+  router_.route(*app, std::move(invoke));
+}
+
+void Engine::forget_page(const std::string& view) {
+  events_.forget(view);
+}
+
+std::shared_ptr<PageBridge> Engine::make_bridge(const std::string& view, const std::string& window,
+                                                std::string world) {
+  std::weak_ptr<Engine> weak = weak_from_this();
+  PageBridge::Host host{
+      queue_,
+      [weak](Invoke invoke) {
+        if (auto self = weak.lock())
+          self->handle(std::move(invoke));
+      },
+      [weak, view] {
+        if (auto self = weak.lock())
+          self->forget_page(view);
+      },
+  };
+  auto bridge = std::make_shared<PageBridge>(
+      PageBridge::Setup{view, window, std::move(world), page_scripts_}, std::move(host));
+  events_.forget(view);
+  pages_[view] = bridge;
+  return bridge;
 }
 
 result<void> Engine::create_window(const WindowConfig& config) {
@@ -61,7 +123,7 @@ result<void> Engine::create_window(const WindowConfig& config) {
   if (!data_dir)
     return fail(std::move(data_dir.error()));
   EngineWindow::Parts parts{engines_->web_context.get(), *data_dir / "webview" / config.label,
-                            &page_scripts_};
+                            make_bridge(config.label, config.label, {})};
   auto created = EngineWindow::create(config, parts);
   if (!created)
     return fail(std::move(created.error()));
@@ -94,8 +156,11 @@ void Engine::on_toplevels_changed(GListModel* toplevels, guint, guint, guint, gp
     }
     last = !gone.empty() && self->windows_.empty();
   }
-  for (const auto& window : gone)
+  for (const auto& window : gone) {
+    self->pages_.erase(window->label());
+    self->events_.forget(window->label());
     window->release();
+  }
   if (last && self->quit_)
     self->quit_();
 }

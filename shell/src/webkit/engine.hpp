@@ -11,20 +11,26 @@
 #include <string_view>
 #include <vector>
 
+#include "../event_hub.hpp"
 #include "shell/app_handle.hpp"
 #include "shell/backend.hpp"
+#include "shell/commands.hpp"
 #include "shell/context.hpp"
 #include "shell/invoke.hpp"
+#include "shell/plugin.hpp"
 
 namespace shell::webkit {
 
 class MainQueue;
 class EngineWindow;
+class PageBridge;
 
 // The application over WebKitGTK: the window registry and the shared engine objects.
 // Made and used on the main thread; the backend calls are safe on any thread.
 class Engine : public backend::App, public std::enable_shared_from_this<Engine> {
  public:
+  // Every command a page sends passes the context's permission table; the shell's own
+  // commands are answered here, the rest handed to `invoke_handler`.
   Engine(Context context, std::vector<std::string> page_scripts, InvokeHandler invoke_handler);
   ~Engine() override;
 
@@ -35,10 +41,11 @@ class Engine : public backend::App, public std::enable_shared_from_this<Engine> 
   [[noreturn]] void restart() override;
 
   const Context& context() const { return context_; }
-  // Where the pages' commands go, on the main thread.
-  const InvokeHandler& invoke_handler() const { return invoke_handler_; }
   MainQueue& queue() const { return *queue_; }
   void attach(std::weak_ptr<detail::AppCore> core) { core_ = std::move(core); }
+
+  // Before the event loop runs.
+  result<void> add_command(PluginCommand command);
 
   // On the main thread: makes, registers and shows a window of the configuration.
   result<void> create_window(const WindowConfig& config);
@@ -52,15 +59,24 @@ class Engine : public backend::App, public std::enable_shared_from_this<Engine> 
  private:
   // GTK lets a window go by dropping it from its list of toplevels.
   static void on_toplevels_changed(GListModel* toplevels, guint, guint, guint, gpointer self);
+  // On the main thread.
+  std::shared_ptr<PageBridge> make_bridge(const std::string& view, const std::string& window,
+                                          std::string world);
+  void handle(Invoke invoke);
+  void deliver(const std::string& event, const std::string& payload);
+  void forget_page(const std::string& view);
 
   struct Engines;  // the WebKit objects every window shares
   Context context_;
   std::vector<std::string> page_scripts_;
-  InvokeHandler invoke_handler_;
   std::shared_ptr<MainQueue> queue_;
   std::unique_ptr<Engines> engines_;
   std::weak_ptr<detail::AppCore> core_;
   std::function<void()> quit_;
+  CommandRouter router_;
+  // Main thread only: the pages by view label, and their event listeners.
+  std::map<std::string, std::weak_ptr<PageBridge>, std::less<>> pages_;
+  EventHub events_;
 
   mutable std::mutex mutex_;
   std::map<std::string, std::shared_ptr<EngineWindow>, std::less<>> windows_;

@@ -32,18 +32,6 @@ GObjectPtr<WebKitSettings> view_settings(const WindowConfig& config) {
   return settings;
 }
 
-GObjectPtr<WebKitUserContentManager> content_manager(const std::vector<std::string>& scripts) {
-  auto manager = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
-  for (const auto& source : scripts) {
-    WebKitUserScript* script =
-        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(manager.get(), script);
-    webkit_user_script_unref(script);
-  }
-  return manager;
-}
-
 }  // namespace
 
 result<std::shared_ptr<EngineWindow>> EngineWindow::create(const WindowConfig& config,
@@ -52,10 +40,12 @@ result<std::shared_ptr<EngineWindow>> EngineWindow::create(const WindowConfig& c
 
   auto session = network_session(config, parts.data_folder);
   auto settings = view_settings(config);
-  auto manager = content_manager(*parts.page_scripts);
-  self->view_ = GObjectPtr<WebKitWebView>::adopt(WEBKIT_WEB_VIEW(g_object_new(
-      WEBKIT_TYPE_WEB_VIEW, "web-context", parts.web_context, "network-session", session.get(),
-      "settings", settings.get(), "user-content-manager", manager.get(), nullptr)));
+  self->view_ = GObjectPtr<WebKitWebView>::adopt(WEBKIT_WEB_VIEW(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", parts.web_context, "network-session",
+                   session.get(), "settings", settings.get(), "user-content-manager",
+                   parts.bridge->content_manager(), nullptr)));
+  self->bridge_ = parts.bridge;
+  self->bridge_->attach(self->view_.get());
 
   self->window_ = GObjectPtr<GtkWindow>::share(GTK_WINDOW(gtk_window_new()));
   GtkWindow* window = self->window_.get();
@@ -84,6 +74,7 @@ result<std::shared_ptr<EngineWindow>> EngineWindow::create(const WindowConfig& c
 }
 
 void EngineWindow::release() {
+  bridge_.reset();
   view_.reset();
   window_.reset();
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gobject.hpp"
+#include "page_bridge.hpp"
 #include "shell/backend.hpp"
 #include "shell/config.hpp"
 
@@ -20,8 +21,8 @@ class EngineWindow : public backend::Window, public std::enable_shared_from_this
  public:
   struct Parts {
     WebKitWebContext* web_context;
-    std::filesystem::path data_folder;  // the page's own storage and cache live below it
-    const std::vector<std::string>* page_scripts;
+    std::filesystem::path data_folder;   // the page's own storage and cache live below it
+    std::shared_ptr<PageBridge> bridge;  // the page's bridge; the window holds it
   };
 
   // On the main thread. The window is shown (when configured so) and its page starts loading.
@@ -42,6 +43,7 @@ class EngineWindow : public backend::Window, public std::enable_shared_from_this
 
   std::string label_;
   GObjectPtr<GtkWindow> window_;
+  std::shared_ptr<PageBridge> bridge_;
   GObjectPtr<WebKitWebView> view_;
 };
 

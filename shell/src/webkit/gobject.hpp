@@ -42,6 +42,8 @@ class GObjectPtr {
     if (auto* ptr = std::exchange(ptr_, nullptr))
       g_object_unref(ptr);
   }
+  // Gives up the reference without dropping it.
+  T* release() { return std::exchange(ptr_, nullptr); }
   T* get() const { return ptr_; }
   explicit operator bool() const { return ptr_ != nullptr; }
 

@@ -85,6 +85,10 @@ std::string Builder::run(Context context) && {
     if (auto ready = plugin->initialize(app, engine->context()); !ready) {
       return "plugin " + std::string(plugin->name()) + ": " + ready.error();
     }
+    for (auto& command : plugin->commands()) {
+      if (auto added = engine->add_command(std::move(command)); !added)
+        return "plugin " + std::string(plugin->name()) + ": " + added.error();
+    }
   }
 
   int status = 0;

@@ -11,10 +11,10 @@ namespace {
 
 struct Replies {
   std::mutex mutex;
-  std::vector<shell::result<shell::json>> got;
+  std::vector<shell::result<std::string>> got;
 
   shell::Responder responder() {
-    return shell::Responder([this](shell::result<shell::json> reply) {
+    return shell::Responder([this](shell::result<std::string> reply) {
       std::scoped_lock lock(mutex);
       got.push_back(std::move(reply));
     });
@@ -30,7 +30,14 @@ TEST(Responder, AnswersOnceWhateverCopyAnswers) {
   copy.resolve(1);
   ASSERT_EQ(replies.got.size(), 1u);
   ASSERT_TRUE(replies.got[0]);
-  EXPECT_EQ(*replies.got[0], (shell::json{{"ok", true}}));
+  EXPECT_EQ(*replies.got[0], R"({"ok":true})");
+}
+
+TEST(Responder, HandsWrittenJsonOnUnchanged) {
+  Replies replies;
+  replies.responder().resolve_json(R"([{"b":1,"a":2}])");
+  ASSERT_EQ(replies.got.size(), 1u);
+  EXPECT_EQ(*replies.got[0], R"([{"b":1,"a":2}])");
 }
 
 TEST(Responder, RejectsWithTheMessage) {
