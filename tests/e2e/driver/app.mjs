@@ -4,11 +4,13 @@ import { mkdir, mkdtemp, rm } from 'node:fs/promises';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 
 import { listTargets, Page } from './inspector.mjs';
 import { X11 } from './x11.mjs';
 
 export const binary = process.env.CORVANE_BIN;
+const alsaConfig = fileURLToPath(new URL('./alsa-null.conf', import.meta.url));
 
 async function freePort() {
   const server = createServer();
@@ -44,6 +46,7 @@ export class App {
         XDG_CACHE_HOME: home.cache,
         XDG_CONFIG_HOME: home.config,
         WEBKIT_INSPECTOR_HTTP_SERVER: `127.0.0.1:${port}`,
+        ALSA_CONFIG_PATH: alsaConfig,
         ...env,
       },
       stdio: ['ignore', 'pipe', 'pipe'],
