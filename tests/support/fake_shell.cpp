@@ -41,11 +41,17 @@ shell::result<void> FakeWebview::set_focus() {
 }
 shell::result<void> FakeWebview::close(std::function<void()> on_released) {
   auto done = record("close");
-  if (done) {
+  std::function<void()> hook;
+  {
     std::scoped_lock lock(mutex_);
-    closed_ = true;
-    on_released_ = std::move(on_released);
+    if (done) {
+      closed_ = true;
+      on_released_ = std::move(on_released);
+    }
+    hook = close_hook_;
   }
+  if (hook)
+    hook();
   return done;
 }
 
@@ -59,10 +65,16 @@ void FakeWebview::release_files() {
     released();
 }
 shell::result<void> FakeWebview::eval(std::string script) {
-  std::scoped_lock lock(mutex_);
-  if (!error_.empty())
-    return shell::fail(error_);
-  scripts_.push_back(std::move(script));
+  std::function<void(const std::string&)> hook;
+  {
+    std::scoped_lock lock(mutex_);
+    if (!error_.empty())
+      return shell::fail(error_);
+    scripts_.push_back(script);
+    hook = eval_hook_;
+  }
+  if (hook)
+    hook(script);
   return {};
 }
 
@@ -81,6 +93,14 @@ bool FakeWebview::closed() const {
 void FakeWebview::fail_with(std::string error) {
   std::scoped_lock lock(mutex_);
   error_ = std::move(error);
+}
+void FakeWebview::on_close(std::function<void()> hook) {
+  std::scoped_lock lock(mutex_);
+  close_hook_ = std::move(hook);
+}
+void FakeWebview::on_eval(std::function<void(const std::string&)> hook) {
+  std::scoped_lock lock(mutex_);
+  eval_hook_ = std::move(hook);
 }
 
 shell::result<std::shared_ptr<shell::backend::Webview>> FakeWindow::add_child(
@@ -118,8 +138,15 @@ std::shared_ptr<FakeWebview> FakeApp::fake_webview(std::string_view label) const
 }
 
 shell::result<void> FakeApp::emit(std::string_view event, const shell::json& payload) {
-  std::scoped_lock lock(mutex_);
-  events_.push_back({std::string(event), payload});
+  Emitted emitted{std::string(event), payload};
+  std::function<void(const Emitted&)> hook;
+  {
+    std::scoped_lock lock(mutex_);
+    events_.push_back(emitted);
+    hook = emit_hook_;
+  }
+  if (hook)
+    hook(emitted);
   return {};
 }
 
@@ -155,6 +182,11 @@ std::vector<Emitted> FakeApp::events() const {
 void FakeApp::fail_paths_with(std::string error) {
   std::scoped_lock lock(mutex_);
   path_error_ = std::move(error);
+}
+
+void FakeApp::on_emit(std::function<void(const Emitted&)> hook) {
+  std::scoped_lock lock(mutex_);
+  emit_hook_ = std::move(hook);
 }
 
 TempDir::TempDir() {

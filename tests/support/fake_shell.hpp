@@ -38,6 +38,11 @@ class FakeWebview : public shell::backend::Webview {
   // Set to make every call fail with this text.
   void fail_with(std::string error);
 
+  // Run inside close() and eval(), on the caller's thread, after the call is recorded: a test
+  // sees what the caller holds at that moment.
+  void on_close(std::function<void()> hook);
+  void on_eval(std::function<void(const std::string& script)> hook);
+
  private:
   shell::result<void> record(std::string call);
 
@@ -48,6 +53,8 @@ class FakeWebview : public shell::backend::Webview {
   std::string error_;
   bool closed_ = false;
   std::function<void()> on_released_;
+  std::function<void()> close_hook_;
+  std::function<void(const std::string&)> eval_hook_;
 };
 
 class FakeWindow : public shell::backend::Window {
@@ -87,6 +94,8 @@ class FakeApp : public shell::backend::App {
 
   // Set to make the path service fail with this text.
   void fail_paths_with(std::string error);
+  // Run inside emit(), on the sender's thread, after the event is recorded.
+  void on_emit(std::function<void(const Emitted&)> hook);
 
  private:
   mutable std::mutex mutex_;
@@ -95,6 +104,7 @@ class FakeApp : public shell::backend::App {
   std::map<std::string, std::shared_ptr<FakeWindow>, std::less<>> windows_;
   std::map<std::string, std::shared_ptr<FakeWebview>, std::less<>> webviews_;
   std::vector<Emitted> events_;
+  std::function<void(const Emitted&)> emit_hook_;
 };
 
 // A fresh temporary folder, removed with the object.

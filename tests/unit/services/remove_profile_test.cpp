@@ -1,0 +1,227 @@
+#include <future>
+#include <thread>
+
+#include "fixture.hpp"
+
+namespace corvane::services::testing {
+namespace {
+
+using RemoveProfile = ProfileServiceTest;
+
+constexpr std::string_view kFailure = "Failed to delete directory for profile a: ";
+
+TEST_F(RemoveProfile, WithoutAViewTheFolderGoesAtOnce) {
+  seed({profile("a", make_folder(data_dir() / "profile_0")),
+        profile("b", make_folder(data_dir() / "profile_1"))});
+
+  std::string errors = stderr_of([&] {
+    auto list = service.remove_profile("a");
+    ASSERT_TRUE(list) << list.error();
+    EXPECT_EQ(ids_of(*list), std::vector<std::string>{"b"});
+  });
+
+  EXPECT_EQ(errors, "");
+  EXPECT_FALSE(fs::exists(data_dir() / "profile_0"));
+  EXPECT_EQ(read_text(data_dir() / "profile_1" / "Local Storage" / "leveldb"), "session");
+  EXPECT_EQ(ids_of(on_disk()), std::vector<std::string>{"b"});
+  EXPECT_EQ(ids_of(in_memory()), std::vector<std::string>{"b"});
+  EXPECT_TRUE(shell.app->events().empty());
+}
+
+TEST_F(RemoveProfile, NeverOpenedProfileHasNoFolderToDelete) {
+  seed({profile("a", data_dir() / "profile_0"), profile("b", data_dir() / "profile_1")});
+
+  std::string errors = stderr_of([&] {
+    auto list = service.remove_profile("a");
+    ASSERT_TRUE(list) << list.error();
+    EXPECT_EQ(ids_of(*list), std::vector<std::string>{"b"});
+  });
+
+  EXPECT_EQ(errors, std::string(kFailure) + "No such file or directory\n");
+  EXPECT_EQ(ids_of(on_disk()), std::vector<std::string>{"b"});
+}
+
+TEST_F(RemoveProfile, EveryRecordWithTheIdGoesAndTheOthersKeepTheirOrder) {
+  seed({profile("a", data_dir() / "profile_0"), profile("b", data_dir() / "profile_1"),
+        profile("a", data_dir() / "profile_2"), profile("c", data_dir() / "profile_3")});
+
+  (void)stderr_of([&] {
+    auto list = service.remove_profile("a");
+    ASSERT_TRUE(list) << list.error();
+    EXPECT_EQ(ids_of(*list), (std::vector<std::string>{"b", "c"}));
+  });
+  EXPECT_EQ(ids_of(on_disk()), (std::vector<std::string>{"b", "c"}));
+}
+
+TEST_F(RemoveProfile, UnknownIdStillClosesItsViewAndRewritesTheFile) {
+  seed({profile("a", make_folder(data_dir() / "profile_0"))});
+  auto stray = open_view("A");
+  fs::remove(profiles_file());
+
+  std::string errors = stderr_of([&] {
+    auto list = service.remove_profile("A");
+    ASSERT_TRUE(list) << list.error();
+    EXPECT_EQ(ids_of(*list), std::vector<std::string>{"a"});
+  });
+
+  EXPECT_EQ(errors, "");
+  EXPECT_TRUE(stray->closed());
+  EXPECT_EQ(ids_of(on_disk()), std::vector<std::string>{"a"});
+  EXPECT_TRUE(fs::exists(data_dir() / "profile_0" / "Local Storage"));
+}
+
+TEST_F(RemoveProfile, TheViewIsClosedBeforeItsFolderGoes) {
+  const fs::path folder = make_folder(data_dir() / "profile_0");
+  seed({profile("a", folder), profile("b", data_dir() / "profile_1")});
+  auto view = open_view("a");
+  ASSERT_TRUE(app_state.set_placement("a", {10, 20, 300, 400, true}));
+
+  std::string errors = stderr_of([&] {
+    auto list = service.remove_profile("a");
+    ASSERT_TRUE(list) << list.error();
+    EXPECT_EQ(ids_of(*list), std::vector<std::string>{"b"});
+  });
+
+  // The command has answered; the engine still holds the folder.
+  EXPECT_EQ(errors, "");
+  EXPECT_TRUE(view->closed());
+  EXPECT_TRUE(fs::exists(folder / "Local Storage" / "leveldb"));
+  EXPECT_EQ(app_state.get_placement("a").value(), std::nullopt);
+  EXPECT_EQ(ids_of(on_disk()), std::vector<std::string>{"b"});
+
+  // A profile added meanwhile does not move into the folder that is about to go.
+  auto added = service.add_profile("C", std::nullopt);
+  ASSERT_TRUE(added) << added.error();
+  EXPECT_EQ(added->back().user_data_dir, data_dir() / "profile_2");
+
+  errors = stderr_of([&] { view->release_files(); });
+  EXPECT_EQ(errors, "");
+  EXPECT_FALSE(fs::exists(folder));
+  EXPECT_TRUE(fs::exists(data_dir() / "profiles.json"));
+}
+
+TEST_F(RemoveProfile, AFolderTakenOverBeforeTheReleaseIsKept) {
+  const fs::path folder = make_folder(data_dir() / "profile_0");
+  seed({profile("a", folder), profile("b", data_dir() / "profile_1")});
+  auto view = open_view("a");
+  ASSERT_TRUE(service.remove_profile("a"));
+  ASSERT_TRUE(service.update_profile(profile("b", folder)));
+
+  std::string errors = stderr_of([&] { view->release_files(); });
+
+  EXPECT_EQ(errors, std::string(kFailure) + "refusing to delete " + folder.string() +
+                        ", which profile b also uses\n");
+  EXPECT_TRUE(fs::exists(folder / "Local Storage" / "leveldb"));
+}
+
+TEST_F(RemoveProfile, WithoutAClosableViewTheFolderGoesAtOnce) {
+  struct Case {
+    const char* name;
+    bool main_window;
+    bool close_fails;
+  };
+  for (const Case& c : {Case{"no main window", false, false}, Case{"close refused", true, true}}) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = make_folder(data_dir() / "profile_0");
+    seed({profile("a", folder)});
+    shell::WebviewOptions options;
+    options.label = "a";
+    auto view = c.main_window ? open_view("a") : shell.app->add_webview(options);
+    if (c.close_fails)
+      view->fail_with("the main loop has ended");
+
+    std::string errors = stderr_of([&] { ASSERT_TRUE(service.remove_profile("a")); });
+
+    EXPECT_EQ(errors, "");
+    EXPECT_FALSE(fs::exists(folder));
+    shell.app->remove_webview("a");
+  }
+}
+
+TEST_F(RemoveProfile, OnlyAFolderInsideTheDataFolderThatNoOtherProfileUsesIsDeleted) {
+  const fs::path elsewhere = make_folder(shell.temp.path() / "elsewhere");
+  const fs::path own = make_folder(data_dir() / "profile_0");
+  fs::create_symlink(elsewhere, data_dir() / "link");
+  struct Case {
+    const char* name;
+    fs::path folder;
+    std::vector<data::Profile> others;
+    std::string reason;
+  };
+  const std::string outside =
+      ", which is not inside the application-data folder " + data_dir().string();
+  const std::vector<Case> cases = {
+      {"outside", elsewhere, {}, outside},
+      {"out through ..", data_dir() / "profile_0" / ".." / ".." / "elsewhere", {}, outside},
+      {"out through a link", data_dir() / "link", {}, outside},
+      {"the data folder itself", data_dir(), {}, outside},
+      {"the data folder, spelled longer", data_dir() / "profile_0" / "..", {}, outside},
+      {"shared", own, {profile("b", data_dir() / "profile_0")}, ", which profile b also uses"},
+      {"holds another's", own, {profile("b", own / "inner")}, ", which profile b also uses"},
+      {"inside another's",
+       own / "Local Storage",
+       {profile("b", own)},
+       ", which profile b also uses"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<data::Profile> list = {profile("a", c.folder)};
+    list.insert(list.end(), c.others.begin(), c.others.end());
+    seed(list);
+
+    std::string errors = stderr_of([&] {
+      auto removed = service.remove_profile("a");
+      ASSERT_TRUE(removed) << removed.error();
+      EXPECT_EQ(ids_of(*removed), ids_of(c.others));
+    });
+
+    EXPECT_EQ(errors,
+              std::string(kFailure) + "refusing to delete " + c.folder.string() + c.reason + "\n");
+    EXPECT_EQ(read_text(elsewhere / "Local Storage" / "leveldb"), "session");
+    EXPECT_EQ(read_text(own / "Local Storage" / "leveldb"), "session");
+    EXPECT_TRUE(fs::exists(profiles_file()));
+  }
+}
+
+TEST_F(RemoveProfile, SaveFailureKeepsThePlacement) {
+  seed({profile("a", make_folder(data_dir() / "profile_0")), profile("b", data_dir() / "p1")});
+  ASSERT_TRUE(app_state.set_placement("a", {1, 2, 3, 4, false}));
+  block_profiles_file();
+
+  auto list = service.remove_profile("a");
+
+  ASSERT_FALSE(list);
+  EXPECT_EQ(list.error().rfind("failed to write to profiles.json: ", 0), 0u) << list.error();
+  EXPECT_EQ(ids_of(in_memory()), std::vector<std::string>{"b"});
+  EXPECT_NE(app_state.get_placement("a").value(), std::nullopt);
+  EXPECT_FALSE(fs::exists(data_dir() / "profile_0"));
+}
+
+TEST_F(RemoveProfile, HoldsTheListLockThenTakesTheMapLock) {
+  seed({profile("a", data_dir() / "profile_0"), profile("b", data_dir() / "profile_1")});
+  auto view = open_view("a");
+  ASSERT_TRUE(app_state.set_placement("a", {1, 2, 3, 4, true}));
+
+  std::optional<state::WebviewPlacement> placement_at_close;
+  std::future<std::pair<std::vector<std::string>, bool>> waiter;
+  view->on_close([&] {
+    // Mid-operation: the map is free, the placement not yet forgotten...
+    placement_at_close = app_state.get_placement("a").value();
+    // ...and a reader of the list waits for the whole operation, map step included.
+    waiter = std::async(std::launch::async, [this] {
+      auto ids = ids_of(app_state.list_profiles().value());
+      return std::pair(ids, app_state.get_placement("a").value().has_value());
+    });
+  });
+
+  ASSERT_TRUE(service.remove_profile("a"));
+
+  EXPECT_NE(placement_at_close, std::nullopt);
+  ASSERT_TRUE(waiter.valid());
+  auto [ids_seen, placement_seen] = waiter.get();
+  EXPECT_EQ(ids_seen, std::vector<std::string>{"b"});
+  EXPECT_FALSE(placement_seen);
+}
+
+}  // namespace
+}  // namespace corvane::services::testing
