@@ -67,6 +67,9 @@ shell::result<void> delete_profile_folder(const fs::path& app_data, const fs::pa
     return shell::fail("refusing to delete " + folder.string() +
                        ", which is not inside the application-data folder " + app_data.string());
   }
+  // A browser-data folder is a folder; a path that names one of our files must not take it along.
+  if (std::error_code ec; !fs::is_directory(target, ec))
+    return shell::fail("refusing to delete " + folder.string() + ", which is not a folder");
   for (const auto& profile : profiles) {
     // An empty path names no folder; resolved, it would seem to hold every folder.
     if (profile.id != removed_id && !profile.user_data_dir.empty() &&

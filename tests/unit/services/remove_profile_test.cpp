@@ -158,6 +158,7 @@ TEST_F(RemoveProfile, OnlyAFolderInsideTheDataFolderThatNoOtherProfileUsesIsDele
       {"the data folder, spelled longer", data_dir() / "profile_0" / "..", {}, outside},
       {"shared", own, {profile("b", data_dir() / "profile_0")}, ", which profile b also uses"},
       {"holds another's", own, {profile("b", own / "inner")}, ", which profile b also uses"},
+      {"a file of ours", profiles_file(), {}, ", which is not a folder"},
       {"inside another's",
        own / "Local Storage",
        {profile("b", own)},
