@@ -16,9 +16,9 @@ bool matches_patterns(const std::vector<std::string>& patterns, std::string_view
 
 // Allows the commands it names to every caller that matches all of its fields.
 struct Grant {
-  std::vector<std::string> commands;  // command-name patterns
-  std::vector<std::string> windows;   // patterns of the label of the window holding the view
-  std::vector<std::string> webviews;  // patterns of the view's label
+  std::vector<std::string> commands{};  // command-name patterns
+  std::vector<std::string> windows{};   // patterns of the label of the window holding the view
+  std::vector<std::string> webviews{};  // patterns of the view's label
   bool local = false;                 // pages served from the embedded files
   bool remote = false;                // every other address
 };
