@@ -16,9 +16,9 @@
 
 #include "data/utf8.hpp"
 
-// A save writes megabytes made of short fields, so the writers avoid per-piece overhead: one
+// A save writes megabytes made of short fields, so the writers avoid per-fragment overhead: one
 // buffer filled through a raw pointer, constant text copied in fixed-size moves from padded
-// pieces, and strings scanned for escapes eight bytes at a time.
+// literals, and strings scanned for escapes eight bytes at a time.
 
 namespace corvane::data {
 
@@ -31,20 +31,20 @@ constexpr std::size_t kProfilesPerSlice = 1024;
 constexpr std::size_t kMaxSlices = 4;
 
 // A constant text of at most kCapacity bytes, padded so that it is always copied whole.
-struct Piece {
+struct Literal {
   static constexpr std::size_t kCapacity = 48;
   std::array<char, kCapacity> bytes{};
   std::size_t size = 0;
 };
 
-Piece make_piece(std::string_view text) {
-  // The longest piece is a key line at depth 2, far below the capacity.
-  if (text.size() > Piece::kCapacity)
+Literal make_literal(std::string_view text) {
+  // The longest literal is a key line at depth 2, far below the capacity.
+  if (text.size() > Literal::kCapacity)
     std::abort();
-  Piece piece;
-  std::copy(text.begin(), text.end(), piece.bytes.begin());
-  piece.size = text.size();
-  return piece;
+  Literal literal;
+  std::copy(text.begin(), text.end(), literal.bytes.begin());
+  literal.size = text.size();
+  return literal;
 }
 
 class Buffer {
@@ -62,10 +62,10 @@ class Buffer {
     return next_;
   }
   void wrote(char* until) { next_ = until; }
-  void put(const Piece& piece) {
-    char* at = room(Piece::kCapacity);
-    std::memcpy(at, piece.bytes.data(), Piece::kCapacity);
-    next_ = at + piece.size;
+  void put(const Literal& literal) {
+    char* at = room(Literal::kCapacity);
+    std::memcpy(at, literal.bytes.data(), Literal::kCapacity);
+    next_ = at + literal.size;
   }
 
   std::string take() && {
@@ -168,7 +168,7 @@ bool put_escaped(Buffer& out, std::string_view text) {
 }
 
 // The constant text around the values of one record, for one form and one depth: records are
-// written by copying these pieces between the values.
+// written by copying these literals between the values.
 //
 // Pretty form, for a record at depth d: "{", then for each member a line feed (after a "," from
 // the second on), 2 * (d + 1) spaces, the key, ": " and the value; then a line feed, 2 * d
@@ -176,35 +176,35 @@ bool put_escaped(Buffer& out, std::string_view text) {
 // 2 * (d + 2) spaces in, and its "]" on a line 2 * (d + 1) spaces in; an empty one is "[]".
 // Compact form: the same with no line feeds, no spaces and ":" alone.
 struct Layout {
-  std::vector<Piece> before;  // before each member's value; the first opens the object
-  Piece close;
-  Piece array_open;  // for the record's non-empty arrays
-  Piece array_separator;
-  Piece array_close;
+  std::vector<Literal> before;  // before each member's value; the first opens the object
+  Literal close;
+  Literal array_open;  // for the record's non-empty arrays
+  Literal array_separator;
+  Literal array_close;
 };
 
 template <std::size_t N>
 Layout make_layout(const std::array<std::string_view, N>& keys, bool pretty, std::size_t depth) {
-  auto piece = [&](std::string_view before, std::size_t level, std::string_view after) {
+  auto literal = [&](std::string_view before, std::size_t level, std::string_view after) {
     std::string text(before);
     if (pretty) {
       text += '\n';
       text.append(2 * level, ' ');
     }
     text += after;
-    return make_piece(text);
+    return make_literal(text);
   };
   Layout layout;
   for (std::size_t i = 0; i < N; ++i) {
     std::string key(1, '"');
     key += keys[i];
     key += pretty ? "\": " : "\":";
-    layout.before.push_back(piece(i == 0 ? "{" : ",", depth + 1, key));
+    layout.before.push_back(literal(i == 0 ? "{" : ",", depth + 1, key));
   }
-  layout.close = piece("", depth, "}");
-  layout.array_open = piece("[", depth + 2, "");
-  layout.array_separator = piece(",", depth + 2, "");
-  layout.array_close = piece("", depth + 1, "]");
+  layout.close = literal("", depth, "}");
+  layout.array_open = literal("[", depth + 2, "");
+  layout.array_separator = literal(",", depth + 2, "");
+  layout.array_close = literal("", depth + 1, "]");
   return layout;
 }
 
@@ -224,10 +224,10 @@ const Layout& layout_for(const std::array<std::string_view, N>& keys, JsonForm f
 }
 
 struct Words {
-  Piece null = make_piece("null");
-  Piece yes = make_piece("true");
-  Piece no = make_piece("false");
-  Piece empty_array = make_piece("[]");
+  Literal null = make_literal("null");
+  Literal yes = make_literal("true");
+  Literal no = make_literal("false");
+  Literal empty_array = make_literal("[]");
 };
 
 const Words& words() {
@@ -297,9 +297,9 @@ template <class Record, class Write>
 bool write_records(Buffer& out, std::span<const Record> records, JsonForm form, bool opens_list,
                    bool closes_list, Write write) {
   const bool pretty = form == JsonForm::pretty;
-  static const Piece first[2] = {make_piece("["), make_piece("[\n  ")};
-  static const Piece next[2] = {make_piece(","), make_piece(",\n  ")};
-  static const Piece last[2] = {make_piece("]"), make_piece("\n]")};
+  static const Literal first[2] = {make_literal("["), make_literal("[\n  ")};
+  static const Literal next[2] = {make_literal(","), make_literal(",\n  ")};
+  static const Literal last[2] = {make_literal("]"), make_literal("\n]")};
   for (std::size_t i = 0; i < records.size(); ++i) {
     out.put(i == 0 && opens_list ? first[pretty] : next[pretty]);
     if (!write(records[i]))

@@ -116,19 +116,19 @@ TEST(Writer, AgreesWithNlohmannDumpForEveryAsciiCharacter) {
 
 TEST(Writer, EscapesAtEveryOffsetOfLongerTexts) {
   // Texts are scanned a word at a time with a separate path for the last few bytes; put each
-  // special byte at every position of texts of several lengths.
-  const std::string specials = std::string("\0\x01\b\t\n\f\r\x1f\"\\/\x7f", 12) + "\xC3\xA9";
+  // awkward byte at every position of texts of several lengths.
+  const std::string tricky = std::string("\0\x01\b\t\n\f\r\x1f\"\\/\x7f", 12) + "\xC3\xA9";
   for (std::size_t length : {1u, 7u, 8u, 9u, 15u, 16u, 17u, 31u}) {
     for (std::size_t at = 0; at < length; ++at) {
-      for (char special : specials) {
+      for (char c : tricky) {
         std::string text(length, 'a');
-        text[at] = special;
-        if (special == '\xC3' || special == '\xA9')
+        text[at] = c;
+        if (c == '\xC3' || c == '\xA9')
           text.replace(at, 1, "\xC3\xA9");
         GlobalTag tag{text, text + text, ""};
         shell::json value = {{"id", tag.id}, {"name", tag.name}, {"color", tag.color}};
         EXPECT_EQ(serialize_global_tag(tag, JsonForm::compact), value.dump())
-            << length << " " << at << " " << static_cast<int>(special);
+            << length << " " << at << " " << static_cast<int>(c);
       }
     }
   }
