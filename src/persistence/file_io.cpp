@@ -102,8 +102,16 @@ file_result<std::string> read_file(const std::filesystem::path& path) {
   return contents;
 }
 
-file_result<void> write_file_atomically(const std::filesystem::path& path,
+file_result<void> write_file_atomically(const std::filesystem::path& link_or_file,
                                         std::string_view contents, Existing existing) {
+  // A renamed file would take the place of a symbolic link; replace what it points to instead,
+  // as writing in place would.
+  std::filesystem::path path = link_or_file;
+  std::error_code ec;
+  if (std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec))) {
+    if (auto target = std::filesystem::canonical(path, ec); !ec)
+      path = std::move(target);
+  }
   std::filesystem::path folder = path.parent_path();
   if (folder.empty())
     folder = ".";

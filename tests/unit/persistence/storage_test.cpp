@@ -84,6 +84,22 @@ TEST(Storage, ListsWithTrailingLineEndReadNormally) {
   EXPECT_EQ(entries(shell.data_dir()), std::set<std::string>{"profiles.json"});
 }
 
+TEST(Storage, SaveKeepsASymbolicLinkAndReplacesItsTarget) {
+  FakeShell shell;
+  std::filesystem::create_directories(shell.data_dir());
+  const auto elsewhere = shell.temp.path() / "synced" / "profiles.json";
+  std::filesystem::create_directories(elsewhere.parent_path());
+  write_bytes(elsewhere, "[]");
+  const auto link = shell.data_dir() / "profiles.json";
+  std::filesystem::create_symlink(elsewhere, link);
+
+  ASSERT_TRUE(save_profiles(shell.handle, sample_profiles(2)).has_value());
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(read_bytes(elsewhere),
+            data::serialize_profiles(sample_profiles(2), data::JsonForm::pretty).value());
+  EXPECT_EQ(entries(elsewhere.parent_path()), std::set<std::string>{"profiles.json"});
+}
+
 TEST(Storage, FolderRemovedWhileRunningIsMadeAgain) {
   FakeShell shell;
   ASSERT_TRUE(save_profiles(shell.handle, sample_profiles(1)).has_value());
