@@ -143,10 +143,8 @@ describe('commands from the front-end page', () => {
       await new Promise((resolve) => setTimeout(resolve, 50));
     }
     assert.ok(app.stdout.split('\n').includes('abc: true'), app.stdout);
-    assert.deepEqual(
-      await send('hide_all_webviews_js_style'),
-      error('Command hide_all_webviews_js_style is not implemented yet'),
-    );
+    // The front-end's page may report for any profile; an id that no profile has changes nothing.
+    assert.deepEqual(await send('update_login_status', '{ profileId: "none", isLoggedIn: true }'), ['ok', null]);
   });
 
   it('gives the bridge to the top frame only, and no frame speaks for the page', async () => {

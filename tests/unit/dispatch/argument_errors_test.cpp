@@ -97,24 +97,24 @@ TEST(ArgumentErrors, TheFirstUnreadableKeyInReadingOrderRejectsTheCall) {
   }
 }
 
-// Values of every accepted form get past the readers to the body.
+// Values of every accepted form get past the readers to the body, whatever the body answers.
 TEST(ArgumentErrors, AcceptedFormsReachTheBody) {
-  const std::string view_body = "Command show_webview_js_style is not implemented yet";
   const Case cases[] = {
-      {"show_webview_js_style", with(rectangle, "x", 16), view_body},
-      {"show_webview_js_style", with(rectangle, "x", 16.5), view_body},
-      {"show_webview_js_style", with(rectangle, "x", -1e3), view_body},
-      {"show_webview_js_style", with(rectangle, "x", json::parse("-1e3")), view_body},
+      {"show_webview_js_style", with(rectangle, "x", 16), ""},
+      {"show_webview_js_style", with(rectangle, "x", 16.5), ""},
+      {"show_webview_js_style", with(rectangle, "x", -1e3), ""},
+      {"show_webview_js_style", with(rectangle, "x", json::parse("-1e3")), ""},
       // Managed values come from the shell whatever a page sends under their keys.
-      {"show_webview_js_style", with(with(rectangle, "state", 1), "appHandle", "x"), view_body},
-      {"hide_all_webviews_js_style", shell::Bytes{9},
-       "Command hide_all_webviews_js_style is not implemented yet"},
+      {"show_webview_js_style", with(with(rectangle, "state", 1), "appHandle", "x"), ""},
+      {"hide_all_webviews_js_style", shell::Bytes{9}, ""},
+      {"get_tags", shell::Bytes{}, ""},
   };
   for (const auto& c : cases) {
     Dispatcher dispatcher;
     auto answer = dispatcher.send(c.command, c.args);
-    ASSERT_FALSE(answer) << c.command;
-    EXPECT_EQ(answer.error(), c.error);
+    if (!answer) {
+      EXPECT_FALSE(answer.error().starts_with("invalid args")) << answer.error();
+    }
   }
 }
 
