@@ -4,8 +4,14 @@
 #include <iostream>
 
 #include "services/update_check.hpp"
+#include "shell/window.hpp"
 
 namespace corvane::lib {
+
+namespace {
+constexpr std::chrono::milliseconds pass_wait{1000};
+constexpr std::chrono::milliseconds profile_wait{250};
+}  // namespace
 
 shell::Task check_for_updates(shell::AppHandle app) {
   if (auto checked = services::check_for_updates(app); !checked) {
@@ -14,11 +20,28 @@ shell::Task check_for_updates(shell::AppHandle app) {
   co_return;
 }
 
-shell::Task watch_login_status(shell::AppHandle, state::AppState, services::ProfileService) {
-  // Probing the messaging views comes with the views themselves; until then a pass is only
-  // its wait.
-  for (;;)
-    co_await shell::sleep_for(std::chrono::seconds(1));
+shell::Task watch_login_status(shell::AppHandle app, state::AppState app_state,
+                               services::ProfileService service) {
+  for (;;) {
+    co_await shell::sleep_for(pass_wait);
+    if (!app.get_window("main"))
+      continue;
+    // The lock is held only for the copy; the pass works on the copy.
+    auto profiles = app_state.list_profiles();
+    if (!profiles) {
+      std::cerr << (profiles.error() + "\n");
+      continue;
+    }
+    for (const auto& profile : *profiles) {
+      if (auto view = app.get_webview(profile.id)) {
+        if (auto probed = service.run_login_status_script(*view, profile.id); !probed) {
+          std::cerr << ("Error checking login status for profile " + profile.id + ": " +
+                        probed.error() + "\n");
+        }
+      }
+      co_await shell::sleep_for(profile_wait);
+    }
+  }
 }
 
 }  // namespace corvane::lib

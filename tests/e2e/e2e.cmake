@@ -22,6 +22,14 @@ add_executable(corvane_close_window ${CORVANE_E2E_DIR}/tools/close_window.cpp)
 target_link_libraries(corvane_close_window PRIVATE X11::X11 corvane_warnings)
 add_dependencies(corvane_e2e_driver corvane_close_window)
 
+# The program as built for the tests' own messaging site (driver/site.mjs): the same sources,
+# with messaging_site() defined by the test tool in place of the build's settings.
+add_executable(corvane_testsite ${PROJECT_SOURCE_DIR}/src/main.cpp
+                                ${CORVANE_E2E_DIR}/tools/testsite_site.cpp)
+target_link_libraries(corvane_testsite PRIVATE corvane_lib corvane_warnings)
+add_dependencies(corvane_e2e_driver corvane_testsite)
+find_program(CORVANE_UNSHARE unshare REQUIRED)
+
 function(corvane_add_e2e_test name file)
   add_test(NAME ${name}
            COMMAND ${CORVANE_NODE} --test --test-reporter=spec
@@ -31,4 +39,17 @@ function(corvane_add_e2e_test name file)
     LABELS e2e
     TIMEOUT 300
     ENVIRONMENT "CORVANE_BIN=$<TARGET_FILE:corvane>;CORVANE_CLOSE_WINDOW=$<TARGET_FILE:corvane_close_window>;CORVANE_EMBEDDED=${CORVANE_EMBEDDED_MANIFEST};CORVANE_ICONS=${PROJECT_SOURCE_DIR}/icons")
+endfunction()
+
+# A test with the messaging site: it runs in private mount and network namespaces of its own,
+# so that the site's host name, its certificate authority and port 443 are its alone.
+function(corvane_add_e2e_site_test name file)
+  add_test(NAME ${name}
+           COMMAND ${CORVANE_UNSHARE} --mount --net -- sh ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/driver/namespace.sh
+                   ${CORVANE_NODE} --test --test-reporter=spec ${CMAKE_CURRENT_SOURCE_DIR}/${file}
+           WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+  set_tests_properties(${name} PROPERTIES
+    LABELS e2e
+    TIMEOUT 300
+    ENVIRONMENT "CORVANE_BIN=$<TARGET_FILE:corvane_testsite>;CORVANE_CLOSE_WINDOW=$<TARGET_FILE:corvane_close_window>;CORVANE_EMBEDDED=${CORVANE_EMBEDDED_MANIFEST};CORVANE_ICONS=${PROJECT_SOURCE_DIR}/icons")
 endfunction()

@@ -17,10 +17,16 @@ std::string number(double v) {
 }  // namespace
 
 shell::result<void> FakeWebview::record(std::string call) {
-  std::scoped_lock lock(mutex_);
-  if (!error_.empty())
-    return shell::fail(error_);
-  calls_.push_back(std::move(call));
+  std::function<void(const std::string&)> hook;
+  {
+    std::scoped_lock lock(mutex_);
+    if (fails(call))
+      return shell::fail(error_);
+    calls_.push_back(call);
+    hook = call_hook_;
+  }
+  if (hook)
+    hook(call);
   return {};
 }
 
@@ -68,7 +74,7 @@ shell::result<void> FakeWebview::eval(std::string script) {
   std::function<void(const std::string&)> hook;
   {
     std::scoped_lock lock(mutex_);
-    if (!error_.empty())
+    if (fails("eval"))
       return shell::fail(error_);
     scripts_.push_back(script);
     hook = eval_hook_;
@@ -90,9 +96,14 @@ bool FakeWebview::closed() const {
   std::scoped_lock lock(mutex_);
   return closed_;
 }
-void FakeWebview::fail_with(std::string error) {
+void FakeWebview::fail_with(std::string error, std::string call) {
   std::scoped_lock lock(mutex_);
   error_ = std::move(error);
+  failing_call_ = std::move(call);
+}
+
+bool FakeWebview::fails(const std::string& call) const {
+  return !error_.empty() && call.starts_with(failing_call_);
 }
 void FakeWebview::on_close(std::function<void()> hook) {
   std::scoped_lock lock(mutex_);
@@ -102,13 +113,37 @@ void FakeWebview::on_eval(std::function<void(const std::string&)> hook) {
   std::scoped_lock lock(mutex_);
   eval_hook_ = std::move(hook);
 }
+void FakeWebview::on_call(std::function<void(const std::string&)> hook) {
+  std::scoped_lock lock(mutex_);
+  call_hook_ = std::move(hook);
+}
+
+void FakeWindow::fail_add_with(std::string error) {
+  std::scoped_lock lock(mutex_);
+  add_error_ = std::move(error);
+}
+
+void FakeWindow::on_add(std::function<void()> hook) {
+  std::scoped_lock lock(mutex_);
+  add_hook_ = std::move(hook);
+}
 
 shell::result<std::shared_ptr<shell::backend::Webview>> FakeWindow::add_child(
     shell::WebviewOptions options, shell::LogicalPosition position, shell::LogicalSize size) {
-  if (app->webview(options.label)) {
-    return shell::fail("a webview with label `" + options.label + "` already exists");
+  std::function<void()> hook;
+  {
+    std::scoped_lock lock(mutex_);
+    if (!add_error_.empty())
+      return shell::fail(add_error_);
+    hook = add_hook_;
   }
-  auto view = app->add_webview(std::move(options));
+  if (hook)
+    hook();
+  const std::string label = options.label;
+  // Looked up and added in one step, as the engine does on its one main thread.
+  auto view = app->add_new_webview(std::move(options));
+  if (!view)
+    return shell::fail("a webview with label `" + label + "` already exists");
   (void)view->set_position(position);
   (void)view->set_size(size);
   return view;
@@ -162,9 +197,23 @@ std::shared_ptr<FakeWindow> FakeApp::add_window(std::string label) {
   return window;
 }
 
+void FakeApp::remove_window(const std::string& label) {
+  std::scoped_lock lock(mutex_);
+  windows_.erase(label);
+}
+
 std::shared_ptr<FakeWebview> FakeApp::add_webview(shell::WebviewOptions options) {
   auto view = std::make_shared<FakeWebview>(options);
   std::scoped_lock lock(mutex_);
+  webviews_[options.label] = view;
+  return view;
+}
+
+std::shared_ptr<FakeWebview> FakeApp::add_new_webview(shell::WebviewOptions options) {
+  std::scoped_lock lock(mutex_);
+  if (webviews_.contains(options.label))
+    return nullptr;
+  auto view = std::make_shared<FakeWebview>(options);
   webviews_[options.label] = view;
   return view;
 }

@@ -35,26 +35,32 @@ class FakeWebview : public shell::backend::Webview {
   // Runs what close() was given, as the engine does once it has let go of the view's files.
   void release_files();
 
-  // Set to make every call fail with this text.
-  void fail_with(std::string error);
+  // Set to make every call fail with this text; with `call` ("position", "show", "eval", ...)
+  // only the calls of that kind.
+  void fail_with(std::string error, std::string call = {});
 
   // Run inside close() and eval(), on the caller's thread, after the call is recorded: a test
   // sees what the caller holds at that moment.
   void on_close(std::function<void()> hook);
   void on_eval(std::function<void(const std::string& script)> hook);
+  // Run after each recorded call (position, size, show, hide, focus), on the caller's thread.
+  void on_call(std::function<void(const std::string& call)> hook);
 
  private:
   shell::result<void> record(std::string call);
+  bool fails(const std::string& call) const;  // with the mutex held
 
   mutable std::mutex mutex_;
   shell::WebviewOptions options_;
   std::vector<std::string> calls_;
   std::vector<std::string> scripts_;
   std::string error_;
+  std::string failing_call_;
   bool closed_ = false;
   std::function<void()> on_released_;
   std::function<void()> close_hook_;
   std::function<void(const std::string&)> eval_hook_;
+  std::function<void(const std::string&)> call_hook_;
 };
 
 class FakeWindow : public shell::backend::Window {
@@ -66,9 +72,16 @@ class FakeWindow : public shell::backend::Window {
       shell::LogicalSize size) override;
 
   class FakeApp* app = nullptr;
+  // Set to make adding a child view fail with this text.
+  void fail_add_with(std::string error);
+  // Run at the start of each add_child, on the caller's thread.
+  void on_add(std::function<void()> hook);
 
  private:
   std::string label_;
+  std::mutex mutex_;
+  std::string add_error_;
+  std::function<void()> add_hook_;
 };
 
 struct Emitted {
@@ -87,7 +100,10 @@ class FakeApp : public shell::backend::App {
   [[noreturn]] void restart() override;
 
   std::shared_ptr<FakeWindow> add_window(std::string label);
+  void remove_window(const std::string& label);
   std::shared_ptr<FakeWebview> add_webview(shell::WebviewOptions options);
+  // None when the label is taken.
+  std::shared_ptr<FakeWebview> add_new_webview(shell::WebviewOptions options);
   void remove_webview(const std::string& label);
   std::shared_ptr<FakeWebview> fake_webview(std::string_view label) const;
   std::vector<Emitted> events() const;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "../event_commands.hpp"
+#include "child_view.hpp"
 #include "engine_window.hpp"
 #include "gobject.hpp"
 #include "main_queue.hpp"
@@ -50,8 +51,10 @@ std::shared_ptr<backend::Window> Engine::window(std::string_view label) const {
   return it == windows_.end() ? nullptr : it->second;
 }
 
-std::shared_ptr<backend::Webview> Engine::webview(std::string_view) const {
-  return nullptr;
+std::shared_ptr<backend::Webview> Engine::webview(std::string_view label) const {
+  std::scoped_lock lock(mutex_);
+  auto it = children_.find(label);
+  return it == children_.end() ? nullptr : it->second;
 }
 
 result<void> Engine::emit(std::string_view event, const json& payload) {
@@ -122,14 +125,80 @@ result<void> Engine::create_window(const WindowConfig& config) {
   auto data_dir = app_data_dir();
   if (!data_dir)
     return fail(std::move(data_dir.error()));
+  std::weak_ptr<Engine> weak = weak_from_this();
+  auto add_child = [weak, window = config.label](
+                       WebviewOptions options, LogicalPosition position,
+                       LogicalSize size) -> result<std::shared_ptr<backend::Webview>> {
+    auto self = weak.lock();
+    if (!self)
+      return fail("the application has ended");
+    return self->queue_->call<std::shared_ptr<backend::Webview>>(
+        [&] { return self->add_child(window, std::move(options), position, size); });
+  };
   EngineWindow::Parts parts{engines_->web_context.get(), *data_dir / "webview" / config.label,
-                            make_bridge(config.label, config.label, {})};
+                            make_bridge(config.label, config.label, {}), std::move(add_child)};
   auto created = EngineWindow::create(config, parts);
   if (!created)
     return fail(std::move(created.error()));
   std::scoped_lock lock(mutex_);
   windows_.emplace(config.label, std::move(*created));
   return {};
+}
+
+result<std::shared_ptr<backend::Webview>> Engine::add_child(const std::string& window_label,
+                                                            WebviewOptions options,
+                                                            LogicalPosition position,
+                                                            LogicalSize size) {
+  const std::string label = options.label;
+  std::shared_ptr<EngineWindow> window;
+  {
+    std::scoped_lock lock(mutex_);
+    // A window's own page holds its window's label among the pages.
+    if (children_.contains(label) || pages_.contains(label))
+      return fail("a webview with label `" + label + "` already exists");
+    if (auto it = windows_.find(window_label); it != windows_.end())
+      window = it->second;
+  }
+  if (!window)
+    return fail("the window `" + window_label + "` has closed");
+
+  std::weak_ptr<Engine> weak = weak_from_this();
+  ChildView::Parts parts{
+      engines_->web_context.get(),
+      make_bridge(label, window_label, std::string(child_world)),
+      window->overlay(),
+      window_label,
+      queue_,
+      core_,
+      [weak](const ChildView& view) {
+        auto self = weak.lock();
+        if (!self)
+          return;
+        std::scoped_lock lock(self->mutex_);
+        if (auto it = self->children_.find(view.label());
+            it != self->children_.end() && it->second.get() == &view) {
+          self->children_.erase(it);
+        }
+      },
+      [weak](const ChildView& view) {
+        auto self = weak.lock();
+        if (!self)
+          return;
+        if (auto it = self->pages_.find(view.label());
+            it != self->pages_.end() && it->second.lock().get() == view.bridge()) {
+          self->pages_.erase(it);
+          self->events_.forget(view.label());
+        }
+      },
+  };
+  auto child = ChildView::create(std::move(options), position, size, std::move(parts));
+  if (!child) {
+    pages_.erase(label);
+    return fail(std::move(child.error()));
+  }
+  std::scoped_lock lock(mutex_);
+  children_.emplace(label, *child);
+  return std::shared_ptr<backend::Webview>(std::move(*child));
 }
 
 void Engine::on_toplevels_changed(GListModel* toplevels, guint, guint, guint, gpointer data) {
@@ -143,6 +212,7 @@ void Engine::on_toplevels_changed(GListModel* toplevels, guint, guint, guint, gp
     return false;
   };
   std::vector<std::shared_ptr<EngineWindow>> gone;
+  std::vector<std::shared_ptr<ChildView>> children;
   bool last = false;
   {
     std::scoped_lock lock(self->mutex_);
@@ -152,10 +222,20 @@ void Engine::on_toplevels_changed(GListModel* toplevels, guint, guint, guint, gp
         continue;
       }
       gone.push_back(it->second);
+      for (auto child = self->children_.begin(); child != self->children_.end();) {
+        if (child->second->window() != it->first) {
+          ++child;
+          continue;
+        }
+        children.push_back(child->second);
+        child = self->children_.erase(child);
+      }
       it = self->windows_.erase(it);
     }
     last = !gone.empty() && self->windows_.empty();
   }
+  for (const auto& child : children)
+    child->release();
   for (const auto& window : gone) {
     self->pages_.erase(window->label());
     self->events_.forget(window->label());

@@ -21,7 +21,12 @@
 
 namespace shell::webkit {
 
+// The script world of a child view's bridge and page scripts: the pages of other sites that
+// child views show cannot reach what lives there.
+inline constexpr std::string_view child_world = "corvane";
+
 class MainQueue;
+class ChildView;
 class EngineWindow;
 class PageBridge;
 
@@ -62,6 +67,10 @@ class Engine : public backend::App, public std::enable_shared_from_this<Engine> 
   // On the main thread.
   std::shared_ptr<PageBridge> make_bridge(const std::string& view, const std::string& window,
                                           std::string world);
+  // On the main thread.
+  result<std::shared_ptr<backend::Webview>> add_child(const std::string& window,
+                                                      WebviewOptions options,
+                                                      LogicalPosition position, LogicalSize size);
   void handle(Invoke invoke);
   void deliver(const std::string& event, const std::string& payload);
   void forget_page(const std::string& view);
@@ -80,6 +89,7 @@ class Engine : public backend::App, public std::enable_shared_from_this<Engine> 
 
   mutable std::mutex mutex_;
   std::map<std::string, std::shared_ptr<EngineWindow>, std::less<>> windows_;
+  std::map<std::string, std::shared_ptr<ChildView>, std::less<>> children_;
   bool restart_ = false;
 };
 

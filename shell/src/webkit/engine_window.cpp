@@ -45,6 +45,7 @@ result<std::shared_ptr<EngineWindow>> EngineWindow::create(const WindowConfig& c
                    session.get(), "settings", settings.get(), "user-content-manager",
                    parts.bridge->content_manager(), nullptr)));
   self->bridge_ = parts.bridge;
+  self->add_child_ = parts.add_child;
   self->bridge_->attach(self->view_.get());
 
   self->window_ = GObjectPtr<GtkWindow>::share(GTK_WINDOW(gtk_window_new()));
@@ -55,7 +56,8 @@ result<std::shared_ptr<EngineWindow>> EngineWindow::create(const WindowConfig& c
   gtk_window_set_resizable(window, config.resizable);
   gtk_window_set_decorated(window, config.decorations);
   gtk_window_set_deletable(window, config.closable);
-  gtk_window_set_child(window, GTK_WIDGET(self->view_.get()));
+  self->overlay_ = std::make_shared<ViewOverlay>(GTK_WIDGET(self->view_.get()));
+  gtk_window_set_child(window, self->overlay_->widget());
   if (config.maximized)
     gtk_window_maximize(window);
   if (config.fullscreen)
@@ -74,14 +76,17 @@ result<std::shared_ptr<EngineWindow>> EngineWindow::create(const WindowConfig& c
 }
 
 void EngineWindow::release() {
+  overlay_.reset();
   bridge_.reset();
   view_.reset();
   window_.reset();
 }
 
 result<std::shared_ptr<backend::Webview>> EngineWindow::add_child(WebviewOptions options,
-                                                                  LogicalPosition, LogicalSize) {
-  return fail("cannot add the view `" + options.label + "`: child views are not supported yet");
+                                                                  LogicalPosition position,
+                                                                  LogicalSize size) {
+  // Set at creation and never changed, so any thread may call it.
+  return add_child_(std::move(options), position, size);
 }
 
 }  // namespace shell::webkit

@@ -86,14 +86,23 @@ export class App {
     }
   }
 
-  // The inspector's connection to the page whose address starts with `prefix`.
-  async page(prefix = 'corvane://', { timeout = 20000 } = {}) {
+  // The inspector's connection to the page whose address starts with `prefix`; with `except`,
+  // one whose socket is not in that list (a page not met before).
+  async page(prefix = 'corvane://', { timeout = 20000, except = [] } = {}) {
     const target = await this.#poll(
       `a page at ${prefix}`,
-      async () => (await listTargets(this.port)).find((t) => t.url.startsWith(prefix)),
+      async () =>
+        (await listTargets(this.port)).find((t) => t.url.startsWith(prefix) && !except.includes(t.socket)),
       timeout,
     );
-    return Page.connect(this.port, target.socket);
+    const page = await Page.connect(this.port, target.socket);
+    page.socketPath = target.socket;
+    return page;
+  }
+
+  // How many pages of the program show an address that starts with `prefix`.
+  async pageCount(prefix) {
+    return (await listTargets(this.port)).filter((t) => t.url.startsWith(prefix)).length;
   }
 
   // The X id of the program's visible top-level window.

@@ -30,6 +30,7 @@ export class Page {
   #target;
   #next = 1;
   #pending = new Map();
+  #contexts = [];
 
   static async connect(port, socketPath, { timeout = 10000 } = {}) {
     const page = new Page();
@@ -49,6 +50,7 @@ export class Page {
           resolve();
         } else if (message.method === 'Target.dispatchMessageFromTarget') {
           const inner = JSON.parse(message.params.message);
+          if (inner.method === 'Runtime.executionContextCreated') this.#contexts.push(inner.params.context);
           const waiter = this.#pending.get(inner.id);
           if (waiter) {
             this.#pending.delete(inner.id);
@@ -82,10 +84,23 @@ export class Page {
     });
   }
 
-  // The value of an expression, as JSON; a thrown exception throws here.
-  async evaluate(expression) {
-    const reply = await this.send('Runtime.evaluate', { expression, returnByValue: true });
+  // The value of an expression, as JSON; a thrown exception throws here. `contextId` names a
+  // script world other than the page's own (see isolatedWorld).
+  async evaluate(expression, { contextId } = {}) {
+    const reply = await this.send('Runtime.evaluate', { expression, returnByValue: true, contextId });
     return unwrap(reply);
+  }
+
+  // The id of the named isolated script world of the page's top frame, for evaluate().
+  async isolatedWorld(name, { timeout = 10000 } = {}) {
+    await this.send('Runtime.enable');
+    const deadline = Date.now() + timeout;
+    for (;;) {
+      const found = this.#contexts.findLast((c) => c.type === 'user' && c.name === name);
+      if (found) return found.id;
+      if (Date.now() > deadline) throw new Error(`no script world ${name}`);
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
   }
 
   // The value an expression resolves to. The expression runs inside an async function, whose
