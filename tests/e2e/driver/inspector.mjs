@@ -31,6 +31,7 @@ export class Page {
   #next = 1;
   #pending = new Map();
   #contexts = [];
+  #watchingContexts = false;
 
   static async connect(port, socketPath, { timeout = 10000 } = {}) {
     const page = new Page();
@@ -93,7 +94,12 @@ export class Page {
 
   // The id of the named isolated script world of the page's top frame, for evaluate().
   async isolatedWorld(name, { timeout = 10000 } = {}) {
-    await this.send('Runtime.enable');
+    if (!this.#watchingContexts) {
+      // The page agent names the frames that contexts belong to; without it none are reported.
+      await this.send('Page.enable');
+      await this.send('Runtime.enable');
+      this.#watchingContexts = true;
+    }
     const deadline = Date.now() + timeout;
     for (;;) {
       const found = this.#contexts.findLast((c) => c.type === 'user' && c.name === name);

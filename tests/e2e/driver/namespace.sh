@@ -6,5 +6,10 @@ ip link set lo up
 # The resolver answers IPv4 names only where some address other than 127.0.0.1 exists
 # (getaddrinfo's AI_ADDRCONFIG); a second loopback address is one.
 ip addr add 127.0.0.2/8 dev lo
+# X servers of other namespaces pick their display numbers apart from ours, since abstract
+# sockets are per network namespace, and would replace our server's socket file: the engine's
+# sandboxed processes connect through that file. A folder of our own keeps it ours.
+mkdir -p /tmp/.X11-unix
+mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix
 export CORVANE_E2E_NAMESPACE=1
 exec "$@"

@@ -45,31 +45,69 @@ describe('messaging views on screen', () => {
   }
   const site = (pixel) => pixel.every((v, i) => v === siteColour[i]);
 
-  it('lays a view exactly over its rectangle', async () => {
-    const rect = { x: 100, y: 80, width: 300, height: 200 };
-    await session.open(A, rect);
-    const inside = [
+  const rectA = { x: 100, y: 80, width: 300, height: 200 };
+  const rectB = { x: 450, y: 300, width: 200, height: 150 };
+  // The view's four corners are the site's colour and the pixels just outside are not.
+  const over = (rect) => (at) =>
+    [
       [rect.x, rect.y],
       [rect.x + rect.width - 1, rect.y],
       [rect.x, rect.y + rect.height - 1],
       [rect.x + rect.width - 1, rect.y + rect.height - 1],
-    ];
-    const outside = [
+    ].every(([x, y]) => site(at(x, y))) &&
+    [
       [rect.x - 1, rect.y + 10],
       [rect.x + rect.width, rect.y + 10],
       [rect.x + 10, rect.y - 1],
       [rect.x + 10, rect.y + rect.height],
-    ];
-    await screenUntil(
-      (at) => inside.every(([x, y]) => site(at(x, y))) && outside.every(([x, y]) => !site(at(x, y))),
-      'the view over its rectangle',
-    );
-    // Moved and resized by a second opening.
+    ].every(([x, y]) => !site(at(x, y)));
+  const gone = (rect) => (at) => !site(at(rect.x + 10, rect.y + 10));
+
+  it('lays a view exactly over its rectangle, and again over a new one', async () => {
+    await session.open(A, rectA);
+    await screenUntil(over(rectA), 'the view over its rectangle');
     const moved = { x: 20, y: 300.4, width: 150.6, height: 100 };
     assert.deepEqual(await session.command('show_webview_js_style', { id: A, ...moved }), ['ok', null]);
     await screenUntil(
-      (at) => site(at(20, 300)) && site(at(170, 399)) && !site(at(171, 350)) && !site(at(100, 80)),
+      (at) => over({ x: 20, y: 300, width: 151, height: 100 })(at) && gone(rectA)(at),
       'the view at its new rectangle',
     );
+    assert.deepEqual(await session.command('show_webview_js_style', { id: A, ...rectA }), ['ok', null]);
+    await screenUntil(over(rectA), 'the view back over its rectangle');
+  });
+
+  it('hides the shown view when another profile is shown', async () => {
+    await session.open(B, rectB);
+    await screenUntil((at) => over(rectB)(at) && gone(rectA)(at), 'only the second view');
+    assert.deepEqual(await session.command('show_webview_js_style', { id: A, ...rectA }), ['ok', null]);
+    await screenUntil((at) => over(rectA)(at) && gone(rectB)(at), 'only the first view');
+  });
+
+  it('hides views with both hide commands, and their pages keep running', async () => {
+    assert.deepEqual(await session.command('hide_webview', { id: A }), ['ok', null]);
+    await screenUntil((at) => gone(rectA)(at) && gone(rectB)(at), 'no view');
+    await session.views.get(A).evaluate('site.title("(1) Chats")');
+    await session.waitForEvent('title-changed', ([id, title]) => id === A && title === '(1) Chats');
+
+    assert.deepEqual(await session.command('show_webview_js_style', { id: B, ...rectB }), ['ok', null]);
+    await screenUntil(over(rectB), 'the second view');
+    assert.deepEqual(await session.command('hide_all_webviews_js_style'), ['ok', null]);
+    await screenUntil((at) => gone(rectA)(at) && gone(rectB)(at), 'no view after hiding all');
+    await session.views.get(B).evaluate('site.title("(2) Chats")');
+    await session.waitForEvent('title-changed', ([id, title]) => id === B && title === '(2) Chats');
+  });
+
+  it('answers two overlapping first openings with one view', async () => {
+    const answers = await session.main.evaluateAsync(`Promise.all([1, 2].map((n) =>
+      window.__CORVANE__.invoke('show_webview_js_style', { id: ${JSON.stringify(C)}, x: n, y: n, width: 50, height: 50 })
+        .then((v) => ['ok', v], (e) => ['error', e])))`);
+    const refused = ['error', `Error creating webview: a webview with label \`${C}\` already exists`];
+    assert.ok(answers.some((a) => a[0] === 'ok'), JSON.stringify(answers));
+    for (const answer of answers) {
+      if (answer[0] === 'ok') assert.equal(answer[1], null);
+      else assert.deepEqual(answer, refused);
+    }
+    await sleep(1500);
+    assert.equal(await session.app.pageCount(session.site.url), 3);
   });
 });

@@ -96,10 +96,11 @@ export class Session {
     return all.filter(([event]) => event === name).map(([, payload]) => payload);
   }
 
-  async waitForEvent(name, test, { timeout = 10000 } = {}) {
+  // The first delivery of the event that passes `test`, past the first `after` deliveries.
+  async waitForEvent(name, test, { timeout = 10000, after = 0 } = {}) {
     const deadline = Date.now() + timeout;
     for (;;) {
-      const found = (await this.events(name)).find(test);
+      const found = (await this.events(name)).slice(after).find(test);
       if (found !== undefined) return found;
       if (Date.now() > deadline) throw new Error(`no ${name} event came`);
       await sleep(50);

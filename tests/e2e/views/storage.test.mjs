@@ -1,0 +1,68 @@
+// Each profile's browser data in its own folder: cookies and local storage kept apart and kept
+// from one start to the next; a removed profile's view closed and its folder gone for good.
+import assert from 'node:assert/strict';
+import { access } from 'node:fs/promises';
+import { join } from 'node:path';
+import { after, before, describe, it } from 'node:test';
+
+import { Session, profile, sleep } from './session.mjs';
+
+const A = '0a0a0a0a-0000-4000-8000-00000000000a';
+const B = '0b0b0b0b-0000-4000-8000-00000000000b';
+const exists = (path) => access(path).then(() => true, () => false);
+
+describe('browser data of the messaging views', () => {
+  let session;
+  const seen = (page) => page.evaluate('[document.cookie, localStorage.getItem("who")]');
+
+  before(async () => {
+    session = await Session.start();
+    await session.writeProfiles([
+      profile(A, 'A', session.profileFolder('profile_0')),
+      profile(B, 'B', session.profileFolder('profile_1')),
+    ]);
+  });
+
+  after(async () => {
+    await session?.stop();
+  });
+
+  it('keeps two profiles\' cookies and local storage apart, and across a restart', async () => {
+    await session.launch();
+    for (const [id, who] of [[A, 'a'], [B, 'b']]) {
+      const page = await session.open(id);
+      await page.evaluate(`document.cookie = "who=${who}; max-age=86400; secure"; localStorage.setItem("who", "${who}")`);
+    }
+    assert.deepEqual(await seen(session.views.get(A)), ['who=a', 'a']);
+    assert.deepEqual(await seen(session.views.get(B)), ['who=b', 'b']);
+    assert.ok(await exists(join(session.profileFolder('profile_0'), 'data', 'cookies.sqlite')));
+    // Local storage reaches its file a moment after it is set.
+    await sleep(1500);
+    session.main.close();
+    const ended = await session.app.close();
+    assert.deepEqual([ended.code, ended.signal], [0, null], ended.stderr);
+
+    await session.launch();
+    for (const [id, who] of [[A, 'a'], [B, 'b']]) {
+      assert.deepEqual(await seen(await session.open(id)), [`who=${who}`, who], id);
+    }
+  });
+
+  it('closes a removed profile\'s view and deletes its folder for good', async () => {
+    const folder = session.profileFolder('profile_0');
+    assert.ok(await exists(folder));
+    const [status, list] = await session.command('remove_profile', { id: A });
+    assert.equal(status, 'ok');
+    assert.deepEqual(list.map((p) => p.id), [B]);
+    for (const deadline = Date.now() + 10000; await exists(folder); await sleep(100)) {
+      assert.ok(Date.now() < deadline, 'the folder is still there');
+    }
+    assert.equal(await session.app.pageCount(session.site.url), 1);
+    // The engine writes nothing back once it has let go of the folder.
+    await sleep(3000);
+    assert.equal(await exists(folder), false);
+    assert.ok(!session.app.stderr.includes('Failed to delete directory'), session.app.stderr);
+    // The other profile's view goes on.
+    assert.deepEqual(await seen(session.views.get(B)), ['who=b', 'b']);
+  });
+});
