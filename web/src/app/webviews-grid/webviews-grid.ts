@@ -88,7 +88,10 @@ export class WebviewsGrid implements OnInit, OnDestroy {
 
   async expandWebview(id: string): Promise<void> {
     this.stateManager.expandWebview(id);
-    // One turn, so the overlay is rendered and laid out before it is measured.
+    // Rendered here, not left to change detection: after a real click the coalesced detection
+    // runs on a timer or frame that may come after the turn below, with no container to measure.
+    this.render();
+    // One turn, so the overlay is laid out before it is measured.
     await new Promise((resolve) => setTimeout(resolve));
     try {
       if (!(await this.webviewController.showAndLoadWebview(id))) return;
