@@ -1,6 +1,7 @@
 // The main screen with the account views of the real program: a card clicked for real opens its
 // view exactly over the overlay's container and loads of its page leave it there; Escape closes
-// it only from the main page; a title reaches the card's badge and sounds once per unread spell.
+// it only from the main page; titles reach the cards' badges and sound once per unread spell of
+// an account that is not muted.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 
@@ -37,7 +38,7 @@ describe('the main screen over the messaging views', () => {
     session = await Session.start();
     await session.writeProfiles([
       profile(A, 'Ventas', session.profileFolder('profile_0')),
-      profile(B, 'Soporte', session.profileFolder('profile_1')),
+      profile(B, 'Soporte', session.profileFolder('profile_1'), { muted: true }),
     ]);
     await session.launch();
     main = session.main;
@@ -171,5 +172,23 @@ describe('the main screen over the messaging views', () => {
 
     const warnings = (await main.evaluate('probe.console')).filter(([level]) => level === 'warn');
     assert.ok(!warnings.some(([, t]) => t.includes('No se pudo reproducir el sonido todavía')), JSON.stringify(warnings));
+  });
+
+  it("shows a muted account's count without a sound", { timeout: 60000 }, async () => {
+    await clickCard(B);
+    await main.waitFor(`${overlayOpen} && !document.body.textContent.includes('(Cargando...)')`);
+    const pageB = await session.sitePage();
+    await screenUntil(over(rect), "the second account's view over the container");
+    await clickPage(rect.x + rect.width - 40, 32);
+    await x11.key('Escape');
+    await main.waitFor(`!(${overlayOpen})`);
+    await screenUntil(nowhere(rect), 'no view after the second Escape');
+
+    await pageB.evaluate('site.title("(2) Chats")');
+    await main.waitFor(
+      `document.querySelector('[data-profile-id="${B}"] .animate-pulse')?.textContent.trim() === '2'`,
+    );
+    await sleep(500);
+    assert.deepEqual(await main.evaluate('probe.plays'), [['resolved']]);
   });
 });
