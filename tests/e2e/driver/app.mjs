@@ -35,9 +35,9 @@ export async function dataHome() {
 }
 
 export class App {
-  static async launch({ display, home, env = {} }) {
+  static async launch({ display, home, env = {}, bin = binary }) {
     const port = await freePort();
-    const child = spawn(binary, [], {
+    const child = spawn(bin, [], {
       env: {
         ...process.env,
         ...display.env,

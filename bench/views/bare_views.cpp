@@ -1,0 +1,121 @@
+// The floor for the views benchmark: a bare WebKitGTK window whose page is the front-end, served
+// from its build folder over a scheme registered the same way, with N views of one address laid
+// over it, each with a network session of its own
+// over its own folder (cookies on disk), shown and then hidden once loaded, as the program's
+// views end up. Prints "ready" once every view has loaded.
+// Usage: bare_views <front-end folder> <url> <count> <data folder>
+#include <webkit/webkit.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+std::string folder_of_pages;
+
+void serve(WebKitURISchemeRequest* request, gpointer) {
+  std::string path = webkit_uri_scheme_request_get_path(request);
+  std::ifstream in(folder_of_pages + path, std::ios::binary);
+  if (path.empty() || path == "/" || !in) {
+    path = "/index.html";
+    in = std::ifstream(folder_of_pages + path, std::ios::binary);
+  }
+  auto ends = [&](const char* suffix) { return path.ends_with(suffix); };
+  const char* type = ends(".html")  ? "text/html"
+                     : ends(".js")  ? "text/javascript"
+                     : ends(".css") ? "text/css"
+                     : ends(".svg") ? "image/svg+xml"
+                     : ends(".mp3") ? "audio/mpeg"
+                                    : "application/octet-stream";
+  auto* body =
+      new std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  GBytes* bytes = g_bytes_new_with_free_func(
+      body->data(), body->size(), [](gpointer b) { delete static_cast<std::string*>(b); }, body);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(g_bytes_get_size(bytes)),
+                                   type);
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
+}
+
+struct Views {
+  int waiting = 0;
+};
+
+void on_load(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  if (event != WEBKIT_LOAD_FINISHED)
+    return;
+  gtk_widget_set_visible(GTK_WIDGET(view), false);
+  auto* views = static_cast<Views*>(data);
+  if (--views->waiting == 0) {
+    std::printf("ready\n");
+    std::fflush(stdout);
+  }
+}
+
+gboolean place(GtkOverlay*, GtkWidget*, GdkRectangle* rectangle, gpointer) {
+  *rectangle = {0, 0, 400, 300};
+  return TRUE;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 5) {
+    std::fprintf(stderr, "usage: bare_views <front-end folder> <url> <count> <data folder>\n");
+    return 2;
+  }
+  gtk_init();
+  folder_of_pages = argv[1];
+  WebKitWebContext* context = webkit_web_context_new();
+  webkit_web_context_register_uri_scheme(context, "corvane", &serve, nullptr, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, "corvane");
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "corvane");
+  const std::filesystem::path folder = argv[4];
+  const int count = std::atoi(argv[3]);
+  Views views{count};
+
+  GtkWidget* window = gtk_window_new();
+  gtk_window_set_default_size(GTK_WINDOW(window), 800, 600);
+  GtkWidget* overlay = gtk_overlay_new();
+  g_signal_connect(overlay, "get-child-position", G_CALLBACK(place), nullptr);
+  gtk_window_set_child(GTK_WINDOW(window), overlay);
+
+  auto session_for = [&](const std::filesystem::path& dir, bool cookies) {
+    auto data = (dir / "data").string();
+    auto cache = (dir / "cache").string();
+    std::filesystem::create_directories(data);
+    WebKitNetworkSession* session = webkit_network_session_new(data.c_str(), cache.c_str());
+    if (cookies) {
+      auto file = dir / "data" / "cookies.sqlite";
+      webkit_cookie_manager_set_persistent_storage(
+          webkit_network_session_get_cookie_manager(session), file.c_str(),
+          WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+    }
+    return session;
+  };
+
+  WebKitNetworkSession* main_session = session_for(folder / "main", false);
+  GtkWidget* page =
+      GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", main_session, nullptr));
+  gtk_overlay_set_child(GTK_OVERLAY(overlay), page);
+  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(page), "corvane://localhost/index.html");
+
+  for (int i = 0; i < count; ++i) {
+    WebKitNetworkSession* session = session_for(folder / ("view_" + std::to_string(i)), true);
+    GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                              "network-session", session, nullptr));
+    g_signal_connect(view, "load-changed", G_CALLBACK(on_load), &views);
+    gtk_overlay_add_overlay(GTK_OVERLAY(overlay), view);
+    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), argv[2]);
+  }
+  gtk_window_present(GTK_WINDOW(window));
+  GMainLoop* loop = g_main_loop_new(nullptr, false);
+  g_main_loop_run(loop);
+  return 0;
+}
