@@ -1,9 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <asio/co_spawn.hpp>
-#include <asio/detached.hpp>
-#include <asio/experimental/awaitable_operators.hpp>
-#include <asio/thread_pool.hpp>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -13,8 +9,8 @@
 #include "services/login_script.hpp"
 #include "views.hpp"
 
-// The watcher never ends by itself; the tests cancel it, and asio leaves the frames of a task
-// cancelled that way behind. Only what the watcher's own frames hold is let go unreported.
+// The watcher never ends by itself; the tests stop the runtime under it, as the program's end
+// does, and its frames stay behind. Only what the watcher's own frames hold goes unreported.
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:corvane::lib::watch_login_status\n";
 }
