@@ -20,6 +20,32 @@ describe('the unread test and count from a page title', () => {
   });
 });
 
+describe('the unread count reads the first word as the page reads a decimal number', () => {
+  it.each([
+    ['(1.5) Chats', 1.5],
+    ['(.5) Chats', 0.5],
+    ['(5.) Chats', 5],
+    ['(1e3) Chats', 1000],
+    ['(+2) Chats', 2],
+    ['(-1) Chats', -1],
+    ['(007) Chats', 7],
+    ['(\t4) Chats', 4], // white space other than U+0020 stays in the word, and the number reads past it
+    ['((2)) Chats', 2],
+    ['3) Chats', 3],
+    // Not decimal numbers: no count, though the badge still shows.
+    ['(0x10) Chats', null],
+    ['(0b1) Chats', null],
+    ['(0o7) Chats', null],
+    ['(1,5) Chats', null],
+    ['(1_000) Chats', null],
+    ['(3a) Chats', null],
+    ['(.) Chats', null],
+    ['(-) Chats', null],
+  ])('%j counts %j', (title, count) => {
+    expect(getUnreadCount(title)).toBe(count);
+  });
+});
+
 describe('formatLastNotificationDate', () => {
   const env = (globalThis as unknown as { process: { env: Record<string, string | undefined> } }).process.env;
   let savedTz: string | undefined;

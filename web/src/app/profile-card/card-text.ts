@@ -6,14 +6,18 @@ export function hasUnreadMessages(title: string | null | undefined): boolean {
   return text.includes('(') && text.includes(')');
 }
 
+/** Hexadecimal, octal and binary forms, which the page's number parsing also reads. */
+const NOT_DECIMAL = /^\s*0[xob]/i;
+
 /** The number in the title's first word, "(3) Chats" -> 3; null when that word holds none. */
 export function getUnreadCount(title: string | null | undefined): number | null {
   if (!title) return null;
   const first = title.split(' ')[0];
   if (!first.includes('(') && !first.includes(')')) return null;
-  const digits = first.replace(/[()]/g, '');
-  if (digits === '') return 0;
-  return /^\d+$/.test(digits) ? Number(digits) : null;
+  // Read as the page reads a decimal number: "1.5", "+2" and "1e3" count; an empty rest reads 0.
+  const rest = first.replace(/[()]/g, '');
+  const count = Number(rest);
+  return Number.isNaN(count) || NOT_DECIMAL.test(rest) ? null : count;
 }
 
 const pad = (n: number) => String(n).padStart(2, '0');
