@@ -31,11 +31,21 @@ describe('WebviewController', () => {
     document.body.append(container);
   }
 
+  // The view's four edges land on the container's edges, each rounded to the nearest pixel (a half
+  // upwards); its size is the distance between the rounded edges, never a rounded size of its own.
   it.each([
     [{ x: 16, y: 64, width: 768, height: 520 }, { x: 16, y: 64, width: 768, height: 520 }],
     [{ x: 16, y: 64, width: 767.5, height: 519.4 }, { x: 16, y: 64, width: 768, height: 519 }],
-    // Each number by itself: 16.4 + 767.4 would round to 784 as a sum.
-    [{ x: 16.4, y: 63.5, width: 767.4, height: 519.5 }, { x: 16, y: 64, width: 767, height: 520 }],
+    // Right edge 783.8 -> 784 and bottom edge 583 stay put, though the sizes alone round the other way.
+    [{ x: 16.4, y: 63.5, width: 767.4, height: 519.5 }, { x: 16, y: 64, width: 768, height: 519 }],
+    [{ x: 10.3, y: 20.3, width: 100.3, height: 50.3 }, { x: 10, y: 20, width: 101, height: 51 }],
+    [{ x: 10.6, y: 20.6, width: 100.6, height: 50.6 }, { x: 11, y: 21, width: 100, height: 50 }],
+    // Halves: every edge rounds upwards.
+    [{ x: 16.5, y: 64.5, width: 767, height: 519 }, { x: 17, y: 65, width: 767, height: 519 }],
+    [{ x: 16.25, y: 64.25, width: 767.25, height: 519.25 }, { x: 16, y: 64, width: 768, height: 520 }],
+    // A container squeezed to less than a pixel.
+    [{ x: 16.4, y: 64.6, width: 0.2, height: 0 }, { x: 16, y: 65, width: 1, height: 0 }],
+    [{ x: 16, y: 64, width: 0.4, height: 0.5 }, { x: 16, y: 64, width: 0, height: 1 }],
   ])('sends %j as %j', async (rect, sent) => {
     await controller.showWebview('a', rect);
     expect(bridge.commands()).toEqual([{ command: 'show_webview_js_style', args: { id: 'a', ...sent } }]);
