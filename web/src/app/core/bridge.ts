@@ -53,8 +53,11 @@ export async function listen<T>(
     b.unregisterCallback(callback);
     throw err;
   }
-  return async () => {
+  // Not async: the shell's listener is ended first, whatever becomes of the page's callback, and a
+  // callback that cannot be dropped throws at once, to the caller, not into a lost rejection.
+  return () => {
+    const answered = invoke<null>('shell:event.unlisten', { event, eventId }).then(() => {});
     b.unregisterCallback(callback);
-    await invoke<null>('shell:event.unlisten', { event, eventId });
+    return answered;
   };
 }

@@ -1,7 +1,7 @@
 import { TestBed } from '@angular/core/testing';
 import { EventHandler } from './event-handler';
 import { SoundService } from './sound.service';
-import { FakeBridge, installFakeBridge } from '../../testing/fake-bridge';
+import { FakeBridge, installFakeBridge, settle } from '../../testing/fake-bridge';
 import { profile } from '../../testing/profiles';
 
 describe('EventHandler', () => {
@@ -84,6 +84,36 @@ describe('EventHandler', () => {
       expect(bridge.listeners.map((l) => l.event)).toEqual(['profile-updated', 'title-changed']);
       expect(handler.unlisteners).toEqual([]);
     });
+  });
+
+  it('cleanup of real subscriptions warns about one whose callback cannot be dropped and still ends every listener', async () => {
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+    await handler.setupBackendListeners(() => {}, () => {}, () => {});
+    const [, title] = bridge.listeners;
+    const unregister = bridge.unregisterCallback.bind(bridge);
+    bridge.unregisterCallback = (id) => {
+      if (id === title.handler) throw new Error('callback table locked');
+      unregister(id);
+    };
+    const rejections: unknown[] = [];
+    const onRejection = (e: PromiseRejectionEvent) => rejections.push(e.reason);
+    window.addEventListener('unhandledrejection', onRejection);
+    try {
+      handler.cleanup();
+      await settle();
+    } finally {
+      window.removeEventListener('unhandledrejection', onRejection);
+    }
+
+    expect(warn.mock.calls).toEqual([['Error cleaning up event listener:', new Error('callback table locked')]]);
+    expect(rejections).toEqual([]);
+    expect(bridge.calls.filter((c) => c.command === 'shell:event.unlisten').map((c) => c.args)).toEqual([
+      { event: 'profile-updated', eventId: 1 },
+      { event: 'title-changed', eventId: 2 },
+      { event: 'webview-loaded', eventId: 3 },
+    ]);
+    expect(bridge.listeners).toEqual([]);
+    expect(handler.unlisteners).toEqual([]);
   });
 
   it('cleanup runs every unsubscribe even when one throws, warns about it and forgets them all', () => {
