@@ -62,3 +62,45 @@ test('a right-click opens no context menu, on the page or on its edge', async ()
     assert.deepEqual(seen, { type: 'contextmenu', key: undefined, prevented: true }, `at ${x},${y}`);
   }
 });
+
+test('a right-click on a page taller than the screen opens no context menu, in the side strips below the first screen too', async () => {
+  const profile = (id) => ({
+    id, name: `Cuenta ${id}`, user_data_dir: `/data/${id}`, unread: false, is_logged_in: true, number: null,
+    muted: false, tags: [], last_notification_date: null,
+  });
+  const profiles = Array.from({ length: 18 }, (_, i) => profile(`p${i}`));
+  const { page: tall } = await h.open({ answers: { get_profiles: { result: profiles } } });
+  await tall.waitForSelector('[data-profile-id="p17"]');
+  await tall.evaluate(() => {
+    window.seen = [];
+    document.addEventListener('contextmenu', (e) => {
+      const target = e.target.closest('[data-profile-id]')?.dataset.profileId ?? e.target.localName;
+      setTimeout(() => window.seen.push({ target, prevented: e.defaultPrevented }));
+    }, true);
+  });
+  const { width, height } = await tall.evaluate(() => ({
+    width: document.documentElement.clientWidth,
+    height: document.documentElement.scrollHeight,
+  }));
+  assert.ok(height > 2 * 600, `the page is ${height} px tall`);
+  await tall.evaluate(() => window.scrollTo(0, document.documentElement.scrollHeight));
+
+  const rightClick = async (x, y) => {
+    await tall.evaluate(() => (window.seen.length = 0));
+    await tall.mouse.click(x, y, { button: 'right' });
+    await tall.waitForFunction(() => window.seen.length > 0);
+    return tall.evaluate(() => window.seen[0]);
+  };
+  const last = await tall.evaluate(() => {
+    const r = document.querySelector('[data-profile-id="p17"]').getBoundingClientRect();
+    return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
+  });
+  // Below the first screen the side strips lie outside every element's box but that of <html>.
+  for (const [x, y, target] of [[3, 300, 'html'], [width - 3, 300, 'html'], [3, 597, 'html'], [last.x, last.y, 'p17']]) {
+    assert.deepEqual(await rightClick(x, y), { target, prevented: true }, `at ${x},${y}`);
+  }
+  // And on the overlay, once a card has opened it.
+  await tall.mouse.click(last.x, last.y);
+  await tall.waitForSelector('#expanded-webview-container');
+  assert.deepEqual(await rightClick(400, 300), { target: 'div', prevented: true }, 'on the overlay');
+});

@@ -22,7 +22,9 @@ const SWALLOWED: { key: string; ctrl: boolean; shift?: boolean }[] = [
     <main><app-webviews-grid /></main>
     <app-toast-container />
   `,
-  host: { '(contextmenu)': 'onContextMenu($event)' },
+  // On the document, not on this element: a right-click outside every element's box (the side
+  // strips of a page that scrolls) lands on <html>, past this element.
+  host: { '(document:contextmenu)': 'onContextMenu($event)' },
 })
 export class App {
   protected onContextMenu(event: Event): void {
