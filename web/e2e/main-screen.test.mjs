@@ -99,6 +99,56 @@ describe('the messaging overlay', () => {
   });
 });
 
+describe('what lies under the open overlay', () => {
+  // Where the focus is: 'overlay', 'header', 'cards', 'dialogs', or the element's own name.
+  const focused = (page) =>
+    page.evaluate(() => {
+      const e = document.activeElement;
+      const under = e?.closest('app-expanded-webview, app-header, app-profile-grid, app-modal-manager');
+      const names = { 'app-expanded-webview': 'overlay', 'app-header': 'header', 'app-profile-grid': 'cards', 'app-modal-manager': 'dialogs' };
+      return names[under?.localName] ?? e?.localName ?? null;
+    });
+  const muteButton = '[data-profile-id="a"] button[title="Click para Silenciar"]';
+  // Focus put straight on the button, as if Tab had got there; a button that cannot take it leaves
+  // the focus on the page itself.
+  const enterOnMute = async (page) => {
+    await page.evaluate((selector) => {
+      document.activeElement?.blur();
+      document.querySelector(selector).focus();
+    }, muteButton);
+    await page.keyboard.press('Enter');
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 50))));
+  };
+
+  test('takes no focus and no keys while the overlay is open, and works again once it closes', async () => {
+    const { page, bridge } = await openScreen();
+    await page.click(footer('a'));
+    await page.waitForFunction(() => document.querySelector('app-expanded-webview h2') && !document.querySelector('app-expanded-webview h2 span'));
+
+    await page.focus('button[title="Ir hacia atrás (ESC)"]');
+    const stops = [];
+    for (let i = 0; i < 12; i++) {
+      await page.keyboard.press('Tab');
+      stops.push(await focused(page));
+    }
+    assert.deepEqual(stops.filter((s) => ['header', 'cards', 'dialogs'].includes(s)), [], stops.join(', '));
+    assert.ok(stops.includes('overlay'), `Tab comes back to the back button: ${stops.join(', ')}`);
+
+    await enterOnMute(page);
+    assert.deepEqual(await sent(bridge, 'update_profile'), []);
+    assert.notEqual(await focused(page), 'cards');
+    assert.equal(await overlayHeading(page), 'Atención al cliente', 'the overlay is still open');
+
+    await page.click('button[title="Ir hacia atrás (ESC)"]');
+    await page.waitForFunction(() => !document.querySelector('app-expanded-webview h2'));
+    await page.evaluate(() => document.activeElement?.blur());
+    await page.keyboard.press('Tab');
+    assert.equal(await focused(page), 'header');
+    await enterOnMute(page);
+    assert.deepEqual((await sent(bridge, 'update_profile')).map((c) => [c.args.profile.id, c.args.profile.muted]), [['a', true]]);
+  });
+});
+
 describe('a card\'s menu', () => {
   const menuOpen = (page, id) => page.evaluate((i) => !!document.querySelector(`[data-profile-id="${i}"] app-profile-menu`), id);
   const openMenu = async (page, id) => {

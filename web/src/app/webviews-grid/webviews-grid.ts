@@ -22,8 +22,9 @@ import { WebviewController } from '../services/webview-controller';
         [profiles]="profiles()"
         (collapse)="collapseWebview()"
       />
-      <app-header (openSettings)="openSettings()" (addProfile)="openAddProfileModal()" />
+      <app-header [attr.inert]="underOverlay()" (openSettings)="openSettings()" (addProfile)="openAddProfileModal()" />
       <app-modal-manager
+        [attr.inert]="underOverlay()"
         [settingsOpen]="stateManager.currentState.settingsOpen"
         [addProfileModalOpen]="stateManager.currentState.addProfileModalOpen"
         [editingProfile]="stateManager.currentState.editingProfile"
@@ -39,6 +40,7 @@ import { WebviewController } from '../services/webview-controller';
         (closeTaggingProfile)="stateManager.setTaggingProfile(null)"
       />
       <app-profile-grid
+        [attr.inert]="underOverlay()"
         [profiles]="profiles()"
         [profileTitles]="profileTitles"
         (expand)="expandWebview($event)"
@@ -186,6 +188,11 @@ export class WebviewsGrid implements OnInit, OnDestroy {
       // The controller has logged a failure; nothing more is to be done about it here.
       this.webviewController.hideWebview(id).catch(() => {});
     }
+  }
+
+  /** While the overlay is open, what lies under it takes neither focus nor keys nor clicks. */
+  protected underOverlay(): '' | null {
+    return this.stateManager.currentState.expandedWebview ? '' : null;
   }
 
   private render(): void {
