@@ -1,7 +1,7 @@
 // The main screen with the account views of the real program: a card clicked for real opens its
 // view exactly over the overlay's container and loads of its page leave it there; Escape closes
-// it only from the main page; titles reach the cards' badges and sound once per unread spell of
-// an account that is not muted.
+// it only from the main page; Tab never reaches what lies under it; titles reach the cards'
+// badges and sound once per unread spell of an account that is not muted.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 
@@ -153,6 +153,33 @@ describe('the main screen over the messaging views', () => {
     await screenUntil(nowhere(rect), 'no view after Escape');
     const lines = (await main.evaluate('probe.console')).map(([, text]) => text);
     assert.ok(lines.some((t) => t.startsWith('[StateManager] collapseWebview: Estado actualizado a')), lines.join('\n'));
+  });
+
+  it('keeps Tab typed from the back button off the header and the cards under the overlay', { timeout: 60000 }, async () => {
+    await clickCard(A);
+    await main.waitFor(`${overlayOpen} && !document.body.textContent.includes('(Cargando...)')`);
+    await screenUntil(over(rect), 'the view over the container again');
+    await clickPage(rect.x + rect.width - 40, 32);
+    await main.evaluate(`document.querySelector('button[title="Ir hacia atrás (ESC)"]').focus()`);
+    assert.equal(await main.evaluate(`document.hasFocus() && document.activeElement.title`), 'Ir hacia atrás (ESC)');
+    // Where each Tab left the keyboard: a part of the main page, or outside that page.
+    const where = `(() => {
+      if (!document.hasFocus()) return 'outside';
+      const e = document.activeElement;
+      return e?.closest('app-expanded-webview, app-header, app-profile-grid, app-modal-manager')?.localName ?? e?.localName ?? null;
+    })()`;
+    const stops = [];
+    for (let i = 0; i < 6; i++) {
+      await x11.key('Tab');
+      await sleep(150);
+      stops.push(await main.evaluate(where));
+    }
+    assert.deepEqual(stops.filter((s) => ['app-header', 'app-profile-grid', 'app-modal-manager'].includes(s)), [], stops.join(', '));
+
+    await clickPage(rect.x + rect.width - 40, 32);
+    await x11.key('Escape');
+    await main.waitFor(`!(${overlayOpen})`);
+    await screenUntil(nowhere(rect), 'no view after Escape');
   });
 
   it("shows the unread count from the page's title on its card and sounds once per unread spell", { timeout: 60000 }, async () => {
