@@ -97,7 +97,7 @@ result<std::optional<Update>> Updater::check() const {
   for (const auto& endpoint : settings_->endpoints) {
     auto text = updater::fetch_https(endpoint);
     if (!text) {
-      failure = "cannot fetch the release manifest: " + text.error();
+      failure = std::move(text.error());
       continue;
     }
     auto manifest = updater::read_release_manifest(*text);

@@ -1,13 +1,17 @@
 // Every way an offered update can fail: one line on standard error, the progress lines written
 // up to the failure, the executable file unchanged, and the program working on.
 import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
 import { after, before, describe, it } from 'node:test';
+import { promisify } from 'node:util';
 
 import { App, dataHome, startDisplay } from '../driver/index.mjs';
 import {
   failurePrefix, inPieces, lines, makeKey, ownLines, manifest, newProgram, packagePath, programCopy,
   signatureFile, sleep, startReleaseServer, until,
 } from './releases.mjs';
+
+const run = promisify(execFile);
 
 const progress = ['downloaded 8192 from Some(20000)', 'downloaded 16384 from Some(20000)',
   'downloaded 20000 from Some(20000)', 'download finished'];
@@ -57,7 +61,7 @@ describe('an update check that fails', () => {
 
   it('without a server to ask', async () => {
     await failingRun({
-      error: /^update check failed: cannot fetch the release manifest: cannot fetch https:\/\/updates\.corvane\.test\/updates\.json: .*resolve.*updates\.corvane\.test/,
+      error: /^update check failed: cannot fetch https:\/\/updates\.corvane\.test\/updates\.json: .*resolve.*updates\.corvane\.test/,
     });
   });
 
@@ -134,7 +138,7 @@ describe('an update check that fails', () => {
           res.socket.end();
         }],
         stdout: ['downloaded 8192 from Some(20000)', 'downloaded 10000 from Some(20000)'],
-        error: /^update check failed: cannot fetch https:\/\/updates\.corvane\.test\/corvane-0\.2\.0: .+/,
+        error: /^update check failed: cannot fetch https:\/\/updates\.corvane\.test\/corvane-0\.2\.0: .*10000 bytes remaining/,
       },
       {
         name: 'a server error for the package',
@@ -184,6 +188,16 @@ describe('an update check that fails', () => {
         assert.equal(ended.signal, 'SIGTERM', ended.stderr);
       }
       await copy.assertUnchanged();
+    });
+
+    // Last: the namespace's trust in the tests' authority goes for good.
+    it('refuses a server whose certificate the system does not trust', async () => {
+      release.serve(manifest(await signatureFile(program)), pieces());
+      await run('umount', ['/etc/ssl/certs/ca-certificates.crt']);
+      await failingRun({
+        error: /^update check failed: cannot fetch https:\/\/updates\.corvane\.test\/updates\.json: SSL certificate problem/,
+      });
+      assert.deepEqual(release.requests, []);
     });
   });
 });
