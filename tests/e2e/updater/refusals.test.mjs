@@ -2,6 +2,7 @@
 // up to the failure, the executable file unchanged, and the program working on.
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
+import { createServer } from 'node:http';
 import { after, before, describe, it } from 'node:test';
 import { promisify } from 'node:util';
 
@@ -66,15 +67,22 @@ describe('an update check that fails', () => {
   });
 
   describe('against the release server', () => {
-    let release, otherKey;
+    let release, otherKey, plain;
+    const plainRequests = [];
     const program = newProgram(20000);
 
     before(async () => {
       release = await startReleaseServer();
       otherKey = await makeKey();
+      plain = createServer((req, res) => {
+        plainRequests.push(req.url);
+        inPieces(program, [20000])(req, res);
+      });
+      await new Promise((resolve) => plain.listen(80, '127.0.0.1', resolve));
     });
 
     after(async () => {
+      await new Promise((resolve) => (plain ? plain.close(resolve) : resolve()));
       await otherKey?.remove();
       await release?.stop();
     });
@@ -149,6 +157,15 @@ describe('an update check that fails', () => {
         error: 'https://updates.corvane.test/corvane-0.2.0 answered with the status 500',
       },
       {
+        // A plain http server holds the package too: only the refusal keeps it out.
+        name: 'a redirect to an http address',
+        serve: async () => [manifest(await signatureFile(program)), (req, res) => {
+          res.writeHead(302, { location: `http://updates.corvane.test${packagePath}` });
+          res.end();
+        }],
+        error: /^update check failed: cannot fetch https:\/\/updates\.corvane\.test\/corvane-0\.2\.0: .*http/i,
+      },
+      {
         name: 'a manifest without this platform',
         serve: async () => [manifest(await signatureFile(program), { platform: 'windows-x86_64' }), pieces()],
         error: 'https://updates.corvane.test/updates.json: the release manifest has no package for the platform linux-x86_64',
@@ -167,6 +184,7 @@ describe('an update check that fails', () => {
         release.serve(...(await serve()));
         await failingRun({ error, stdout });
         assert.deepEqual(release.requests, unasked ? ['/updates.json'] : ['/updates.json', packagePath]);
+        assert.deepEqual(plainRequests, []);
       });
     }
 
