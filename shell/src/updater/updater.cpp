@@ -14,6 +14,8 @@ namespace shell {
 namespace updater {
 
 result<Settings> read_settings(const PluginSettings& plugin) {
+  if (plugin.endpoints.empty() && plugin.pubkey.empty())
+    return fail("the updater is not configured");
   if (plugin.endpoints.empty())
     return fail("the updater is not configured: no release-manifest endpoint is set");
   if (plugin.pubkey.empty())

@@ -39,7 +39,7 @@ TEST(UpdaterSettings, AreCheckedWhenTheUpdaterIsMade) {
       {{manifest}, good_key, ""},
       {{}, good_key, "the updater is not configured: no release-manifest endpoint is set"},
       {{manifest}, "", "the updater is not configured: no public key is set"},
-      {{}, "", "the updater is not configured: no release-manifest endpoint is set"},
+      {{}, "", "the updater is not configured"},
       {{"http://updates.test/updates.json"},
        good_key,
        "the updater's release-manifest endpoint is not an https address: "
@@ -69,7 +69,7 @@ TEST(UpdateCheck, WithoutSettingsFailsAtOnceAndWritesNothing) {
   auto checked = corvane::services::check_for_updates(shell.handle);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
   ASSERT_FALSE(checked);
-  EXPECT_EQ(checked.error(), "the updater is not configured: no release-manifest endpoint is set");
+  EXPECT_EQ(checked.error(), "the updater is not configured");
   EXPECT_TRUE(shell.app->events().empty());
 }
 
