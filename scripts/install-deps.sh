@@ -11,7 +11,7 @@ packages=(
   libwebkitgtk-6.0-dev libgtk-4-dev libasio-dev libbrotli-dev libsodium-dev
   libcurl4-openssl-dev
   # running and driving the real program
-  xvfb xauth xdotool x11-utils libx11-dev imagemagick icnsutils openssl util-linux iproute2
+  xvfb xauth xdotool x11-utils libx11-dev imagemagick icnsutils openssl util-linux iproute2 minisign
   gstreamer1.0-alsa gstreamer1.0-plugins-good gstreamer1.0-plugins-base
   # making and checking the front-end's assets and pages
   sox lame chromium fonts-noto-color-emoji fonts-noto-core

@@ -9,6 +9,7 @@
 #include "lib/setup.hpp"
 #include "shell/builder.hpp"
 #include "shell/opener.hpp"
+#include "shell/updater.hpp"
 
 namespace corvane::lib {
 
@@ -23,6 +24,7 @@ namespace {
 
 shell::Builder assemble() {
   shell::Builder builder;
+  builder.plugin(shell::updater_plugin());
   builder.setup(&setup_app);
   builder.plugin(shell::opener_plugin());
   builder.invoke_handler(&dispatch_command);

@@ -12,7 +12,8 @@ namespace corvane::lib {
 // start-up fails.
 [[noreturn]] void run();
 
-// The shell as run() assembles it: the setup hook, the link opener and the command handler.
+// The shell as run() assembles it: the updater, the setup hook, the link opener and the
+// command handler.
 shell::Builder assemble();
 
 // run() with another builder, and the context changed by `adjust` before it is handed over;

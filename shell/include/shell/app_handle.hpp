@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -47,7 +48,10 @@ class AppHandle {
   }
 
   void spawn(Task task) const { core_->runtime.spawn(std::move(task)); }
-  [[noreturn]] void restart() const { core_->backend->restart(); }
+  [[noreturn]] void restart() const {
+    core_->backend->restart();
+    std::abort();  // not reached: the compiler cannot see that an override does not return
+  }
 
   // For a backend that hands out handles from its callbacks: holding the core strongly there
   // would keep the application alive through its own parts.

@@ -8,12 +8,12 @@
 #include "../event_commands.hpp"
 #include "child_view.hpp"
 #include "engine_window.hpp"
+#include "exec_self.hpp"
 #include "gobject.hpp"
 #include "main_queue.hpp"
 #include "page_bridge.hpp"
 #include "scheme.hpp"
 #include "shell/paths.hpp"
-#include "spawn_self.hpp"
 
 namespace shell::webkit {
 
@@ -253,8 +253,7 @@ bool Engine::restart_requested() const {
 void Engine::restart() {
   if (queue_->on_main_thread()) {
     // Inside a callback of the loop, which cannot be left from here.
-    spawn_self();
-    std::fflush(nullptr);
+    exec_self();
     std::exit(0);
   }
   {

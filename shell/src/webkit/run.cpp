@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine.hpp"
+#include "exec_self.hpp"
 #include "shell/builder.hpp"
-#include "spawn_self.hpp"
 #include "window_icon.hpp"
 
 namespace shell {
@@ -63,6 +63,23 @@ gboolean on_signal(gpointer data) {
   return G_SOURCE_CONTINUE;
 }
 
+// Before a restart: the windows go as at a normal end, rather than with the display connection
+// whenever the process image goes.
+void close_windows() {
+  GListModel* toplevels = gtk_window_get_toplevels();
+  std::vector<GtkWindow*> windows;
+  for (guint i = 0; i < g_list_model_get_n_items(toplevels); ++i)
+    windows.push_back(static_cast<GtkWindow*>(g_list_model_get_item(toplevels, i)));
+  for (GtkWindow* window : windows) {
+    gtk_window_destroy(window);
+    g_object_unref(window);
+  }
+  for (int turn = 0; turn < 100 && g_main_context_pending(nullptr); ++turn)
+    g_main_context_iteration(nullptr, false);
+  if (GdkDisplay* display = gdk_display_get_default())
+    gdk_display_flush(display);
+}
+
 }  // namespace
 
 std::string Builder::run(Context context) && {
@@ -71,6 +88,8 @@ std::string Builder::run(Context context) && {
   g_set_application_name(context.config.product_name.c_str());
   if (!gtk_init_check())
     return "cannot open the display";
+  // Named now: after an update the name holds the new file, which a restart runs.
+  webkit::own_executable();
 
   std::vector<std::string> page_scripts;
   for (const auto& plugin : parts_.plugins) {
@@ -108,6 +127,8 @@ std::string Builder::run(Context context) && {
     for (auto& ending : endings)
       sources.push_back(g_unix_signal_add(ending.second, &on_signal, &ending));
     g_main_loop_run(loop.get());
+    if (start.status == 0 && start.stop_signal == 0 && engine->restart_requested())
+      close_windows();
     for (guint source : sources)
       g_source_remove(source);
     status = start.status;
@@ -117,8 +138,8 @@ std::string Builder::run(Context context) && {
   engine->shut_down();
   if (auto core = app.downgrade().lock())
     core->runtime.stop();
-  if (status == 0 && engine->restart_requested())
-    webkit::spawn_self();
+  if (status == 0 && stop_signal == 0 && engine->restart_requested())
+    webkit::exec_self();
   std::fflush(nullptr);
   if (stop_signal != 0) {
     std::signal(stop_signal, SIG_DFL);

@@ -35,9 +35,9 @@ export async function dataHome() {
 }
 
 export class App {
-  static async launch({ display, home, env = {}, bin = binary }) {
+  static async launch({ display, home, env = {}, bin = binary, args = [] }) {
     const port = await freePort();
-    const child = spawn(bin, [], {
+    const child = spawn(bin, args, {
       env: {
         ...process.env,
         ...display.env,

@@ -41,12 +41,12 @@ async function openssl(...args) {
   await run('openssl', args);
 }
 
-async function makeCertificates(folder) {
+async function makeCertificates(folder, host) {
   const file = (name) => join(folder, name);
   await openssl('req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-days', '2', '-subj',
     '/CN=Corvane test authority', '-keyout', file('ca.key'), '-out', file('ca.pem'));
-  await writeFile(file('site.ext'), `subjectAltName=DNS:${siteHost}\n`);
-  await openssl('req', '-newkey', 'rsa:2048', '-nodes', '-subj', `/CN=${siteHost}`,
+  await writeFile(file('site.ext'), `subjectAltName=DNS:${host}\n`);
+  await openssl('req', '-newkey', 'rsa:2048', '-nodes', '-subj', `/CN=${host}`,
     '-keyout', file('site.key'), '-out', file('site.csr'));
   await openssl('x509', '-req', '-in', file('site.csr'), '-CA', file('ca.pem'), '-CAkey',
     file('ca.key'), '-CAcreateserial', '-days', '2', '-extfile', file('site.ext'), '-out',
@@ -59,40 +59,46 @@ async function bindOver(copy, original) {
   await run('mount', ['--bind', copy, original]);
 }
 
-// Starts the site; stop() ends it. Every request is counted by path in `requests`.
-export async function startSite() {
+// Serves `host` over HTTPS from 127.0.0.1:443 with `handler` (node:https's request listener),
+// the name and the authority known only inside the test namespace; stop() ends it.
+export async function serveHttps(host, handler) {
   if (!process.env.CORVANE_E2E_NAMESPACE) {
-    throw new Error('the site runs only inside the test namespace (see namespace.sh)');
+    throw new Error('the test servers run only inside the test namespace (see namespace.sh)');
   }
   const folder = await mkdtemp(join(tmpdir(), 'corvane-site-'));
-  const certificates = await makeCertificates(folder);
+  const certificates = await makeCertificates(folder, host);
 
   const hosts = join(folder, 'hosts');
   await copyFile('/etc/hosts', hosts);
-  await appendFile(hosts, `\n127.0.0.1 ${siteHost}\n`);
+  await appendFile(hosts, `\n127.0.0.1 ${host}\n`);
   await bindOver(hosts, '/etc/hosts');
   const bundle = join(folder, 'ca-certificates.crt');
   await copyFile(caBundle, bundle);
   await appendFile(bundle, '\n' + (await readFile(certificates.ca, 'utf8')));
   await bindOver(bundle, caBundle);
 
-  const requests = [];
-  const server = createServer({ key: certificates.key, cert: certificates.cert }, (req, res) => {
-    requests.push(req.url);
-    res.writeHead(200, { 'content-type': 'text/html; charset=utf-8', 'cache-control': 'no-store' });
-    res.end(page);
-  });
+  const server = createServer({ key: certificates.key, cert: certificates.cert }, handler);
   await new Promise((resolve, reject) => {
     server.once('error', reject);
     server.listen(443, '127.0.0.1', resolve);
   });
   return {
-    url: siteUrl,
-    requests,
+    server,
     async stop() {
       server.closeAllConnections();
       await new Promise((resolve) => server.close(resolve));
       await rm(folder, { recursive: true, force: true });
     },
   };
+}
+
+// Starts the site; stop() ends it. Every request is counted by path in `requests`.
+export async function startSite() {
+  const requests = [];
+  const served = await serveHttps(siteHost, (req, res) => {
+    requests.push(req.url);
+    res.writeHead(200, { 'content-type': 'text/html; charset=utf-8', 'cache-control': 'no-store' });
+    res.end(page);
+  });
+  return { url: siteUrl, requests, stop: served.stop };
 }

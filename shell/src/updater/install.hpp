@@ -1,0 +1,19 @@
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+#include "shell/result.hpp"
+
+namespace shell::updater {
+
+// The running program's executable file, as the system names it.
+result<std::filesystem::path> running_executable();
+
+// Makes `bytes` the contents of the executable file `target`: written to a new file in the same
+// folder with the same mode, flushed to disk, then renamed over `target`, so that `target` is
+// at every moment either the old file or the whole new one. On failure `target` is unchanged and
+// the new file is gone.
+result<void> install_executable(const std::filesystem::path& target, std::string_view bytes);
+
+}  // namespace shell::updater

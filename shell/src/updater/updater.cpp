@@ -1,0 +1,135 @@
+#include "shell/updater.hpp"
+
+#include <curl/curl.h>
+#include <sodium.h>
+
+#include "fetch.hpp"
+#include "install.hpp"
+#include "manifest.hpp"
+#include "settings.hpp"
+#include "shell/context.hpp"
+
+namespace shell {
+
+namespace updater {
+
+result<Settings> read_settings(const PluginSettings& plugin) {
+  if (plugin.endpoints.empty() && plugin.pubkey.empty())
+    return fail("the updater is not configured");
+  if (plugin.endpoints.empty())
+    return fail("the updater is not configured: no release-manifest endpoint is set");
+  if (plugin.pubkey.empty())
+    return fail("the updater is not configured: no public key is set");
+  for (const auto& endpoint : plugin.endpoints) {
+    if (!is_https(endpoint))
+      return fail("the updater's release-manifest endpoint is not an https address: " + endpoint);
+  }
+  auto key_file = decode_base64(plugin.pubkey);
+  if (!key_file)
+    return fail("the updater's public key is not base64 text");
+  auto key = read_minisign_public_key(*key_file);
+  if (!key)
+    return fail("the updater's public key: " + key.error());
+  return Settings{plugin.endpoints, *key,
+                  SemVer{plugin.current.major, plugin.current.minor, plugin.current.patch, {}, {}}};
+}
+
+}  // namespace updater
+
+namespace {
+
+class UpdaterPlugin : public Plugin {
+ public:
+  std::string_view name() const override { return "updater"; }
+
+  result<void> initialize(const AppHandle& app, const Context& context) override {
+    // Before any worker thread can start a transfer: libcurl's start-up is not thread-safe.
+    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+      return fail("libcurl did not start");
+    if (sodium_init() < 0)
+      return fail("libsodium did not start");
+    // Settings are checked when an updater is made, so that a build without them still runs.
+    app.manage(updater::PluginSettings{context.config.updater.endpoints,
+                                       context.config.updater.pubkey, context.config.version});
+    return {};
+  }
+};
+
+}  // namespace
+
+Update::Update(std::shared_ptr<const updater::Settings> settings, std::string version,
+               std::string url, std::string signature)
+    : settings_(std::move(settings)),
+      version_(std::move(version)),
+      url_(std::move(url)),
+      signature_(std::move(signature)) {}
+
+result<void> Update::download_and_install(const DownloadProgress& on_progress,
+                                          const DownloadFinished& on_finished) const {
+  auto package =
+      updater::fetch_https(url_, [&](std::string_view piece, std::optional<std::uint64_t> total) {
+        if (on_progress)
+          on_progress(piece.size(), total);
+      });
+  if (!package)
+    return fail(std::move(package.error()));
+  if (on_finished)
+    on_finished();
+
+  auto signature_file = updater::decode_base64(signature_);
+  if (!signature_file)
+    return fail("the release's signature is not base64 text");
+  auto signature = updater::read_minisign_signature(*signature_file);
+  if (!signature)
+    return fail("the release's signature: " + signature.error());
+  if (auto verified = updater::verify_minisign(settings_->key, *signature, *package); !verified)
+    return fail("the release " + version_ + " is not installed: " + verified.error());
+
+  auto target = updater::running_executable();
+  if (!target)
+    return fail(std::move(target.error()));
+  return updater::install_executable(*target, *package);
+}
+
+Updater::Updater(std::shared_ptr<const updater::Settings> settings)
+    : settings_(std::move(settings)) {}
+
+result<std::optional<Update>> Updater::check() const {
+  std::string failure;
+  for (const auto& endpoint : settings_->endpoints) {
+    auto text = updater::fetch_https(endpoint);
+    if (!text) {
+      failure = std::move(text.error());
+      continue;
+    }
+    auto manifest = updater::read_release_manifest(*text);
+    if (!manifest)
+      return fail(endpoint + ": " + manifest.error());
+    if (manifest->version <= settings_->current)
+      return std::optional<Update>();
+    auto package = updater::package_for(*manifest, updater::current_platform());
+    if (!package)
+      return fail(endpoint + ": " + package.error());
+    if (!updater::is_https(package->url))
+      return fail(endpoint + ": the package address is not an https address: " + package->url);
+    return std::optional<Update>(
+        Update(settings_, updater::to_string(manifest->version), package->url, package->signature));
+  }
+  return fail(std::move(failure));
+}
+
+result<Updater> make_updater(const AppHandle& app) {
+  auto plugin = app.state<updater::PluginSettings>();
+  if (!plugin)
+    return fail("the updater plugin is not registered");
+  auto settings = updater::read_settings(*plugin);
+  if (!settings)
+    return fail(std::move(settings.error()));
+  return Updater(std::make_shared<const updater::Settings>(std::move(*settings)));
+}
+
+std::unique_ptr<Plugin> updater_plugin() {
+  return std::make_unique<UpdaterPlugin>();
+}
+
+}  // namespace shell
