@@ -1,5 +1,6 @@
 // Each profile's browser data in its own folder: cookies and local storage kept apart and kept
-// from one start to the next; a removed profile's view closed and its folder gone for good.
+// from one start to the next; a removed profile's view closed and its folder gone for good, also
+// when the removal lands during the view's first show.
 import assert from 'node:assert/strict';
 import { access } from 'node:fs/promises';
 import { join } from 'node:path';
@@ -64,5 +65,36 @@ describe('browser data of the messaging views', () => {
     assert.ok(!session.app.stderr.includes('Failed to delete directory'), session.app.stderr);
     // The other profile's view goes on.
     assert.deepEqual(await seen(session.views.get(B)), ['who=b', 'b']);
+  });
+
+  it('undoes a first show that a removal overtakes, with every engine object ending on the main thread', async () => {
+    const [added, list] = await session.command('add_profile', { name: 'C' });
+    assert.equal(added, 'ok');
+    const c = list.at(-1);
+    // The show holds the new view across its 100 ms wait on a worker thread; the removal
+    // comes meanwhile and closes the view, so that the show lets go of it last, on that thread.
+    const [show, removal] = await session.main.evaluateAsync(`(() => {
+      const answer = (p) => p.then((v) => ['ok', v], (e) => ['error', e]);
+      const bridge = window.__CORVANE__;
+      const id = ${JSON.stringify(c.id)};
+      return Promise.all([
+        answer(bridge.invoke('show_webview_js_style', { id, x: 0, y: 0, width: 400, height: 300 })),
+        new Promise((resolve) => setTimeout(resolve, 40)).then(() => answer(bridge.invoke('remove_profile', { id }))),
+      ]);
+    })()`).catch((error) => {
+      throw new Error(`${error.message}\n${session.app.stderr}`);
+    });
+    assert.deepEqual(show, ['error', 'Profile not found']);
+    assert.equal(removal[0], 'ok');
+    assert.deepEqual(removal[1].map((p) => p.id), [B]);
+    for (const deadline = Date.now() + 10000; await exists(c.user_data_dir); await sleep(100)) {
+      assert.ok(Date.now() < deadline, 'the folder is still there');
+    }
+    await sleep(1000);
+    assert.ok(session.app.running, session.app.stderr);
+    assert.ok(!session.app.stderr.includes('off the main thread'), session.app.stderr);
+    assert.equal(await session.app.pageCount(session.site.url), 1);
+    assert.equal(await exists(c.user_data_dir), false);
+    assert.deepEqual((await session.storedProfiles()).map((p) => p.id), [B]);
   });
 });
