@@ -1,5 +1,6 @@
 #include "page_bridge.hpp"
 
+#include <exception>
 #include <random>
 
 #include "bridge_script.hpp"
@@ -178,8 +179,17 @@ void PageBridge::receive(JSCValue* value, WebKitScriptMessageReply* reply) {
     return;
   }
   Caller caller{setup_.view, setup_.window, page_kind()};
-  host_.handle(Invoke{std::move(message->command), std::move(message->payload), std::move(caller),
-                      std::move(responder)});
+  // Copies share one answer. An exception must not reach the engine, whose callback this is:
+  // it would end the process; the call is rejected with its text instead.
+  Responder on_throw = responder;
+  try {
+    host_.handle(Invoke{std::move(message->command), std::move(message->payload), std::move(caller),
+                        std::move(responder)});
+  } catch (const std::exception& error) {
+    on_throw.reject(error.what());
+  } catch (...) {
+    on_throw.reject("an unknown exception");
+  }
 }
 
 void PageBridge::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {

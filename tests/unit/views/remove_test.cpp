@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 
 #include "views.hpp"
 
@@ -112,6 +113,24 @@ TEST(RemovedProfileView, ARemovalDuringAFirstShowLeavesNoViewNoRecordAndNoFolder
     EXPECT_FALSE(fs::exists(folder));
     EXPECT_TRUE(fs::exists(other.user_data_dir / "data" / "cookies.sqlite"));
   }
+}
+
+// A body that throws, on the main thread (synchronous) or on a worker: its call is rejected
+// with the exception's text, the lock it held is free again, and the next command runs.
+TEST(RemovedProfileView, ACommandBodyThatThrowsIsARejectedCall) {
+  Dispatcher d({profile("a"), profile("b")});
+  ASSERT_EQ(d.send("show_webview_js_style", rect("a", 1, 1, 1, 1)), "null");
+  d.fake.app->fake_webview("a")->on_close([] { throw std::runtime_error("the engine is gone"); });
+  std::dynamic_pointer_cast<FakeWindow>(d.fake.app->window("main"))->on_add([] { throw 7; });
+
+  auto removed = d.send("remove_profile", json{{"id", "a"}});
+  ASSERT_FALSE(removed) << *removed;
+  EXPECT_EQ(removed.error(), "the engine is gone");
+  auto shown = d.send("show_webview_js_style", rect("b", 1, 1, 1, 1));
+  ASSERT_FALSE(shown) << *shown;
+  EXPECT_EQ(shown.error(), "an unknown exception");
+
+  EXPECT_EQ(ids(*d.send("get_profiles", json::object())), (std::vector<std::string>{"a", "b"}));
 }
 
 }  // namespace
