@@ -52,6 +52,12 @@ void delete_removed_folder(const shell::AppHandle& app, const fs::path& folder,
   delete_folder(app.app_data_dir(), folder, profiles, id);
 }
 
+void mark_removed_folder(const shell::AppHandle& app, const fs::path& folder,
+                         const std::vector<data::Profile>& profiles, const std::string& id) {
+  if (auto app_data = app.app_data_dir())
+    (void)services::mark_removed_folder(*app_data, folder, profiles, id);
+}
+
 std::function<void()> deletion_on_release(const shell::AppHandle& app,
                                           const state::AppState& app_state, std::string id,
                                           fs::path folder) {
@@ -60,6 +66,8 @@ std::function<void()> deletion_on_release(const shell::AppHandle& app,
 
 void close_removed_view(const shell::AppHandle& app, const state::AppState& app_state,
                         const shell::Webview& view, const data::Profile& removed) {
+  if (auto lock = app_state.lock_profiles())
+    mark_removed_folder(app, removed.user_data_dir, lock->profiles(), removed.id);
   auto deletion = deletion_on_release(app, app_state, removed.id, removed.user_data_dir);
   if (!view.close(deletion))
     deletion();

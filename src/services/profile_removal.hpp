@@ -17,6 +17,12 @@ namespace corvane::services {
 void delete_removed_folder(const shell::AppHandle& app, const std::filesystem::path& folder,
                            const std::vector<data::Profile>& profiles, const std::string& id);
 
+// Marks a removed profile's folder whose deletion waits for the engine, so that the next
+// start deletes it if this run ends first. As for delete_removed_folder; a failure only costs
+// that.
+void mark_removed_folder(const shell::AppHandle& app, const std::filesystem::path& folder,
+                         const std::vector<data::Profile>& profiles, const std::string& id);
+
 // What to run once the engine has let go of a removed profile's folder: deletes it, unless a
 // profile listed by then uses it. Takes the list's lock itself.
 std::function<void()> deletion_on_release(const shell::AppHandle& app,

@@ -55,8 +55,10 @@ shell::result<std::vector<data::Profile>> ProfileService::remove_profile(
   if (app_handle.get_window("main")) {
     if (auto view = app_handle.get_webview(id)) {
       std::function<void()> on_released;
-      if (folder)
+      if (folder) {
+        mark_removed_folder(app_handle, *folder, profiles, id);
         on_released = deletion_on_release(app_handle, app_state, id, *folder);
+      }
       deferred = view->close(std::move(on_released)).has_value() && folder.has_value();
     }
   }

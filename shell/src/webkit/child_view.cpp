@@ -129,12 +129,19 @@ result<void> ChildView::close(std::function<void()> on_released) {
   auto self = shared_from_this();
   if (parts_.unregister)
     parts_.unregister(*this);
-  if (!parts_.queue->post([self, on_released = std::move(on_released)]() mutable {
+  const bool watched = on_released && parts_.releases;
+  if (watched)
+    parts_.releases->expect();
+  if (!parts_.queue->post([self, watched, on_released = std::move(on_released)]() mutable {
         if (self->view_)
           self->tear_down();
-        if (on_released)
+        if (watched)
+          self->parts_.releases->watch(self->options_.data_directory, std::move(on_released));
+        else if (on_released)
           watch_release(self->options_.data_directory, std::move(on_released));
       })) {
+    if (watched)
+      parts_.releases->cancel();
     return fail("the event loop has ended");
   }
   return {};

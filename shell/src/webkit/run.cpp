@@ -1,6 +1,7 @@
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -140,6 +141,8 @@ std::string Builder::run(Context context) && {
     stop_signal = start.stop_signal;
   }
 
+  // A removed profile's folder waits for its view's release; ending now would leave it.
+  engine->finish_releases(std::chrono::seconds(5));
   engine->shut_down();
   if (auto core = app.downgrade().lock())
     core->runtime.stop();

@@ -1,6 +1,7 @@
 // Each profile's browser data in its own folder: cookies and local storage kept apart and kept
 // from one start to the next; a removed profile's view closed and its folder gone for good, also
-// when the removal lands during the view's first show.
+// when the removal lands during the view's first show, or the program ends before the engine
+// has let go of the folder.
 import assert from 'node:assert/strict';
 import { access } from 'node:fs/promises';
 import { join } from 'node:path';
@@ -96,5 +97,46 @@ describe('browser data of the messaging views', () => {
     assert.equal(await session.app.pageCount(session.site.url), 1);
     assert.equal(await exists(c.user_data_dir), false);
     assert.deepEqual((await session.storedProfiles()).map((p) => p.id), [B]);
+  });
+
+  // Adds a profile, opens its view and removes it: its folder now waits for the engine.
+  async function removeOpened(name) {
+    const [, list] = await session.command('add_profile', { name });
+    const removed = list.at(-1);
+    (await session.open(removed.id)).close();
+    session.views.delete(removed.id);
+    assert.ok(await exists(removed.user_data_dir));
+    const [status, after] = await session.command('remove_profile', { id: removed.id });
+    assert.equal(status, 'ok');
+    assert.deepEqual(after.map((p) => p.id), [B]);
+    return removed;
+  }
+
+  it('deletes a removed profile\'s folder before it ends, when the window closes first', async () => {
+    const removed = await removeOpened('D');
+    for (const view of session.views.values()) view.close();
+    session.views.clear();
+    session.main.close();
+    const ended = await session.app.close();
+    assert.deepEqual([ended.code, ended.signal], [0, null], ended.stderr);
+    assert.equal(await exists(removed.user_data_dir), false);
+    assert.ok(!ended.stderr.includes('Failed to delete directory'), ended.stderr);
+    assert.ok(await exists(join(session.profileFolder('profile_1'), 'data', 'cookies.sqlite')));
+  });
+
+  it('deletes at the next start a removed profile\'s folder that a killed run left', async () => {
+    await session.launch();
+    const removed = await removeOpened('E');
+    session.app.child.kill('SIGKILL');
+    await session.app.exited;
+    for (const view of session.views.values()) view.close();
+    session.main.close();
+    assert.ok(await exists(removed.user_data_dir));
+
+    await session.launch();
+    assert.equal(await exists(removed.user_data_dir), false);
+    assert.deepEqual((await session.storedProfiles()).map((p) => p.id), [B]);
+    // The listed profile's folder is not touched.
+    assert.deepEqual(await seen(await session.open(B)), ['who=b', 'b']);
   });
 });
