@@ -130,15 +130,19 @@ shell::result<void> mark_removed_folder(const fs::path& app_data, const fs::path
 }
 
 void delete_marked_folders(const fs::path& app_data, const std::vector<data::Profile>& profiles) {
+  // Listed first, without exceptions: a tidying step must not stop the start.
+  std::vector<fs::path> marked;
   std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(app_data, ec)) {
+  for (fs::directory_iterator it(app_data, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code entry_error;
     // A link is not ours to follow: the mark is written in the folder itself.
-    if (!entry.is_directory(entry_error) || entry.is_symlink(entry_error) ||
-        !fs::is_regular_file(fs::symlink_status(entry.path() / removal_mark, entry_error))) {
+    if (it->is_symlink(entry_error) || !it->is_directory(entry_error) ||
+        !fs::is_regular_file(fs::symlink_status(it->path() / removal_mark, entry_error))) {
       continue;
     }
-    const fs::path folder = entry.path();
+    marked.push_back(it->path());
+  }
+  for (const auto& folder : marked) {
     std::ifstream mark(folder / removal_mark, std::ios::binary);
     std::string id((std::istreambuf_iterator<char>(mark)), std::istreambuf_iterator<char>());
     // Every listed profile counts here, its id whatever it is: a removal whose save failed
