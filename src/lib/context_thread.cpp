@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <cstring>
+#include <exception>
 #include <optional>
 #include <string>
 
@@ -17,7 +18,15 @@ struct Work {
 
 void* run_work(void* data) {
   auto& work = *static_cast<Work*>(data);
-  work.answer = work.build();
+  // An exception must not leave the thread: it would end the process with an abort instead of
+  // the start-up failure's line and status.
+  try {
+    work.answer = work.build();
+  } catch (const std::exception& error) {
+    work.answer = shell::fail(std::string(error.what()));
+  } catch (...) {
+    work.answer = shell::fail(std::string("an unknown exception"));
+  }
   return nullptr;
 }
 

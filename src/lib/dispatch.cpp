@@ -1,6 +1,8 @@
 #include "lib/dispatch.hpp"
 
 #include <array>
+#include <exception>
+#include <string>
 #include <string_view>
 #include <variant>
 
@@ -42,10 +44,34 @@ void respond(const shell::Responder& responder, Answer answer) {
   }
 }
 
+// A body that throws fails its own call: the exception's text is the answer.
+std::string exception_text(std::exception_ptr thrown) {
+  try {
+    std::rethrow_exception(std::move(thrown));
+  } catch (const std::exception& error) {
+    return error.what();
+  } catch (...) {
+    return "an unknown exception";
+  }
+}
+
 // Owns the call for the task's life; the arguments are read only inside the body.
 shell::Task run_async(AsyncCommand body, shell::AppHandle app, shell::Invoke invoke) {
-  Answer answer = co_await body(app, invoke);
-  respond(invoke.responder, std::move(answer));
+  try {
+    Answer answer = co_await body(app, invoke);
+    respond(invoke.responder, std::move(answer));
+  } catch (...) {
+    invoke.responder.reject(exception_text(std::current_exception()));
+  }
+}
+
+// On the main thread, inside the engine's callback, where an exception would end the process.
+Answer run_sync(SyncCommand body, const shell::AppHandle& app, const shell::Invoke& invoke) {
+  try {
+    return body(app, invoke);
+  } catch (...) {
+    return shell::fail(exception_text(std::current_exception()));
+  }
 }
 
 }  // namespace
@@ -55,7 +81,7 @@ void dispatch_command(const shell::AppHandle& app, shell::Invoke invoke) {
     if (command.name != invoke.command)
       continue;
     if (const auto* sync = std::get_if<SyncCommand>(&command.body)) {
-      respond(invoke.responder, (*sync)(app, invoke));
+      respond(invoke.responder, run_sync(*sync, app, invoke));
     } else {
       app.spawn(run_async(std::get<AsyncCommand>(command.body), app, std::move(invoke)));
     }

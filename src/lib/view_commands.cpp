@@ -2,6 +2,7 @@
 // measures. Placements are recorded at fixed moments only; the hides reach the recorded labels.
 
 #include <chrono>
+#include <optional>
 #include <variant>
 
 #include "lib/command_values.hpp"
@@ -9,6 +10,7 @@
 #include "lib/hooks.hpp"
 #include "lib/messaging_site.hpp"
 #include "lib/user_agents.hpp"
+#include "services/profile_removal.hpp"
 #include "services/profile_service.hpp"
 #include "shell/args.hpp"
 #include "shell/window.hpp"
@@ -77,10 +79,30 @@ shell::result<void> hide_one(const state::AppState& state, const shell::Webview&
 // A view just created, to be placed once the wait is over.
 struct NewView {
   std::shared_ptr<state::AppState> state;
-  std::string id;
+  data::Profile profile;
   Rectangle requested;
   shell::Webview view;
 };
+
+// A removal can land while a first show makes and places the view: it then finds no view to
+// close, or the show records a placement after the removal dropped it. Checked after each
+// record, so that a removal either comes after it (and finds the view and the record) or
+// before the check (and the show undoes what it made): the new view is closed, its record
+// dropped, and the folder that its network session made again is deleted once released.
+std::optional<Answer> undo_if_removed(const shell::AppHandle& app, const state::AppState& state,
+                                      const data::Profile& profile, const shell::Webview& view) {
+  auto listed = state.find_profile(profile.id);
+  if (!listed)
+    return shell::fail(std::move(listed.error()));
+  if (*listed)
+    return std::nullopt;
+  // The removal closed the view itself when it found it, and deletes the folder after it.
+  if (auto current = app.get_webview(profile.id); current && current->same_view(view))
+    services::close_removed_view(app, state, view, profile);
+  if (auto forgotten = state.remove_placement(profile.id); !forgotten)
+    return shell::fail(std::move(forgotten.error()));
+  return shell::fail("Profile not found");
+}
 
 // Everything up to the wait: an answer, or a view that is waiting to be placed.
 std::variant<Answer, NewView> start_show(const shell::AppHandle& app, const shell::Invoke& invoke) {
@@ -135,14 +157,19 @@ std::variant<Answer, NewView> start_show(const shell::AppHandle& app, const shel
       !stored) {
     return shell::fail(std::move(stored.error()));
   }
-  return NewView{std::move(*state), std::move(*id), requested, std::move(*view)};
+  if (auto undone = undo_if_removed(app, **state, **profile, *view))
+    return std::move(*undone);
+  return NewView{std::move(*state), std::move(**profile), requested, std::move(*view)};
 }
 
-Answer finish_show(const NewView& created) {
+Answer finish_show(const shell::AppHandle& app, const NewView& created) {
+  const auto& id = created.profile.id;
   if (auto placed = place(created.view, created.requested, "final "); !placed)
     return placed;
-  if (auto stored = created.state->set_placement(created.id, created.requested.shown()); !stored)
+  if (auto stored = created.state->set_placement(id, created.requested.shown()); !stored)
     return shell::fail(std::move(stored.error()));
+  if (auto undone = undo_if_removed(app, *created.state, created.profile, created.view))
+    return std::move(*undone);
   return null_answer;
 }
 
@@ -155,7 +182,7 @@ shell::Awaitable<Answer> show_webview_js_style(const shell::AppHandle& app,
     co_return std::move(*answer);
   // Only this task waits: no lock is held and no thread is kept.
   co_await shell::sleep_for(creation_wait);
-  co_return finish_show(std::get<NewView>(started));
+  co_return finish_show(app, std::get<NewView>(started));
 }
 
 shell::Awaitable<Answer> hide_webview(const shell::AppHandle& app, const shell::Invoke& invoke) {

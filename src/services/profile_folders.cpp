@@ -1,6 +1,9 @@
 #include "services/profile_folders.hpp"
 
 #include <algorithm>
+#include <fstream>
+#include <iostream>
+#include <iterator>
 #include <string>
 #include <system_error>
 
@@ -57,9 +60,13 @@ fs::path next_profile_folder(const fs::path& app_data, const std::vector<data::P
   }
 }
 
-shell::result<void> delete_profile_folder(const fs::path& app_data, const fs::path& folder,
-                                          const std::vector<data::Profile>& profiles,
-                                          std::string_view removed_id) {
+namespace {
+
+// The folder as it would be deleted, or why it must not be.
+shell::result<fs::path> deletable(const fs::path& app_data, const fs::path& folder,
+                                  const std::vector<data::Profile>& profiles,
+                                  std::string_view removed_id, bool& shared) {
+  shared = false;
   const fs::path target = resolved(folder);
   if (!exists_on_disk(target))
     return shell::fail(std::make_error_code(std::errc::no_such_file_or_directory).message());
@@ -74,15 +81,84 @@ shell::result<void> delete_profile_folder(const fs::path& app_data, const fs::pa
     // An empty path names no folder; resolved, it would seem to hold every folder.
     if (profile.id != removed_id && !profile.user_data_dir.empty() &&
         overlap(target, resolved(profile.user_data_dir))) {
+      shared = true;
       return shell::fail("refusing to delete " + folder.string() + ", which profile " + profile.id +
                          " also uses");
     }
   }
+  return target;
+}
+
+void unmark(const fs::path& folder) {
+  std::error_code ignored;
+  if (fs::is_regular_file(fs::symlink_status(folder / removal_mark, ignored)))
+    fs::remove(folder / removal_mark, ignored);
+}
+
+}  // namespace
+
+shell::result<void> delete_profile_folder(const fs::path& app_data, const fs::path& folder,
+                                          const std::vector<data::Profile>& profiles,
+                                          std::string_view removed_id) {
+  bool shared = false;
+  auto target = deletable(app_data, folder, profiles, removed_id, shared);
+  if (!target) {
+    if (shared)
+      unmark(resolved(folder));
+    return shell::fail(std::move(target.error()));
+  }
   std::error_code ec;
-  fs::remove_all(target, ec);
+  fs::remove_all(*target, ec);
   if (ec)
     return shell::fail(ec.message());
   return {};
+}
+
+shell::result<void> mark_removed_folder(const fs::path& app_data, const fs::path& folder,
+                                        const std::vector<data::Profile>& profiles,
+                                        std::string_view removed_id) {
+  bool shared = false;
+  auto target = deletable(app_data, folder, profiles, removed_id, shared);
+  if (!target)
+    return shell::fail(std::move(target.error()));
+  std::ofstream mark(*target / removal_mark, std::ios::binary | std::ios::trunc);
+  mark << removed_id;
+  mark.close();
+  if (!mark)
+    return shell::fail("cannot mark " + folder.string() + " for deletion");
+  return {};
+}
+
+void delete_marked_folders(const fs::path& app_data, const std::vector<data::Profile>& profiles) {
+  // Listed first, without exceptions: a tidying step must not stop the start.
+  std::vector<fs::path> marked;
+  std::error_code ec;
+  for (fs::directory_iterator it(app_data, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code entry_error;
+    // A link is not ours to follow: the mark is written in the folder itself.
+    if (it->is_symlink(entry_error) || !it->is_directory(entry_error) ||
+        !fs::is_regular_file(fs::symlink_status(it->path() / removal_mark, entry_error))) {
+      continue;
+    }
+    marked.push_back(it->path());
+  }
+  for (const auto& folder : marked) {
+    std::ifstream mark(folder / removal_mark, std::ios::binary);
+    std::string id((std::istreambuf_iterator<char>(mark)), std::istreambuf_iterator<char>());
+    // Every listed profile counts here, its id whatever it is: a removal whose save failed
+    // still lists the profile, and the folder is still its own.
+    const fs::path target = resolved(folder);
+    const bool used = std::any_of(profiles.begin(), profiles.end(), [&](const data::Profile& p) {
+      return !p.user_data_dir.empty() && overlap(target, resolved(p.user_data_dir));
+    });
+    if (used) {
+      unmark(folder);
+      continue;
+    }
+    if (auto deleted = delete_profile_folder(app_data, folder, profiles, id); !deleted) {
+      std::cerr << ("Failed to delete directory for profile " + id + ": " + deleted.error() + "\n");
+    }
+  }
 }
 
 }  // namespace corvane::services

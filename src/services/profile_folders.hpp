@@ -17,10 +17,28 @@ std::filesystem::path next_profile_folder(const std::filesystem::path& app_data,
 
 // Deletes a removed profile's folder with everything in it, but only a folder that lies
 // strictly inside `app_data` (links and ".." resolved) and that no profile in `profiles` other
-// than those with `removed_id` shares. Fails with the reason, deleting nothing, otherwise.
+// than those with `removed_id` shares. Fails with the reason, deleting nothing, otherwise; a
+// folder kept because a profile shares it loses its removal mark.
 shell::result<void> delete_profile_folder(const std::filesystem::path& app_data,
                                           const std::filesystem::path& folder,
                                           const std::vector<data::Profile>& profiles,
                                           std::string_view removed_id);
+
+// The file that a removed profile's folder holds (the profile's id) while its deletion waits
+// for the engine: a deletion that the program could not finish before it ended is finished at
+// the next start.
+inline constexpr std::string_view removal_mark = ".corvane-removed";
+
+// Marks the folder for deletion, when delete_profile_folder would delete it now.
+shell::result<void> mark_removed_folder(const std::filesystem::path& app_data,
+                                        const std::filesystem::path& folder,
+                                        const std::vector<data::Profile>& profiles,
+                                        std::string_view removed_id);
+
+// Deletes every marked folder directly inside `app_data` that no profile in `profiles` uses;
+// one that a listed profile uses loses its mark and stays. Each failure is one line on
+// standard error.
+void delete_marked_folders(const std::filesystem::path& app_data,
+                           const std::vector<data::Profile>& profiles);
 
 }  // namespace corvane::services

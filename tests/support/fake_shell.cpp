@@ -46,6 +46,8 @@ shell::result<void> FakeWebview::set_focus() {
   return record("focus");
 }
 shell::result<void> FakeWebview::close(std::function<void()> on_released) {
+  if (unregister_)
+    unregister_(*this);
   auto done = record("close");
   std::function<void()> hook;
   {
@@ -202,9 +204,24 @@ void FakeApp::remove_window(const std::string& label) {
   windows_.erase(label);
 }
 
-std::shared_ptr<FakeWebview> FakeApp::add_webview(shell::WebviewOptions options) {
-  auto view = std::make_shared<FakeWebview>(options);
+// The app outlives its views in every test, so the views may hold it plainly.
+std::shared_ptr<FakeWebview> FakeApp::make_webview(shell::WebviewOptions options) {
+  auto view = std::make_shared<FakeWebview>(
+      std::move(options), [this](const FakeWebview& closing) { unregister(closing); });
+  made_.push_back(view);
+  return view;
+}
+
+void FakeApp::unregister(const FakeWebview& view) {
   std::scoped_lock lock(mutex_);
+  // Only this view: a later one may already hold the label.
+  if (auto it = webviews_.find(view.label()); it != webviews_.end() && it->second.get() == &view)
+    webviews_.erase(it);
+}
+
+std::shared_ptr<FakeWebview> FakeApp::add_webview(shell::WebviewOptions options) {
+  std::scoped_lock lock(mutex_);
+  auto view = make_webview(options);
   webviews_[options.label] = view;
   return view;
 }
@@ -213,9 +230,19 @@ std::shared_ptr<FakeWebview> FakeApp::add_new_webview(shell::WebviewOptions opti
   std::scoped_lock lock(mutex_);
   if (webviews_.contains(options.label))
     return nullptr;
-  auto view = std::make_shared<FakeWebview>(options);
+  auto view = make_webview(options);
   webviews_[options.label] = view;
   return view;
+}
+
+std::vector<std::shared_ptr<FakeWebview>> FakeApp::made_webviews(std::string_view label) const {
+  std::scoped_lock lock(mutex_);
+  std::vector<std::shared_ptr<FakeWebview>> found;
+  for (const auto& view : made_) {
+    if (view->label() == label)
+      found.push_back(view);
+  }
+  return found;
 }
 
 void FakeApp::remove_webview(const std::string& label) {

@@ -17,7 +17,11 @@ namespace corvane::testing {
 
 class FakeWebview : public shell::backend::Webview {
  public:
-  explicit FakeWebview(shell::WebviewOptions options) : options_(std::move(options)) {}
+  // `unregister` runs at the start of every close(), as the engine drops a closing view from
+  // its registry at once, whether or not the close can be handed to its main loop.
+  explicit FakeWebview(shell::WebviewOptions options,
+                       std::function<void(const FakeWebview&)> unregister = {})
+      : options_(std::move(options)), unregister_(std::move(unregister)) {}
 
   const std::string& label() const override { return options_.label; }
   shell::result<void> set_position(shell::LogicalPosition p) override;
@@ -31,6 +35,7 @@ class FakeWebview : public shell::backend::Webview {
   const shell::WebviewOptions& options() const { return options_; }
   std::vector<std::string> calls() const;    // "show", "hide", "position -2000,-2000", ...
   std::vector<std::string> scripts() const;  // every evaluated script, in order
+  // Closed views are no longer found by their label.
   bool closed() const;
   // Runs what close() was given, as the engine does once it has let go of the view's files.
   void release_files();
@@ -58,6 +63,7 @@ class FakeWebview : public shell::backend::Webview {
   std::string failing_call_;
   bool closed_ = false;
   std::function<void()> on_released_;
+  std::function<void(const FakeWebview&)> unregister_;
   std::function<void()> close_hook_;
   std::function<void(const std::string&)> eval_hook_;
   std::function<void(const std::string&)> call_hook_;
@@ -105,6 +111,8 @@ class FakeApp : public shell::backend::App {
   // None when the label is taken.
   std::shared_ptr<FakeWebview> add_new_webview(shell::WebviewOptions options);
   void remove_webview(const std::string& label);
+  // Every view ever made with the label, the closed ones included, oldest first.
+  std::vector<std::shared_ptr<FakeWebview>> made_webviews(std::string_view label) const;
   std::shared_ptr<FakeWebview> fake_webview(std::string_view label) const;
   std::vector<Emitted> events() const;
 
@@ -118,7 +126,11 @@ class FakeApp : public shell::backend::App {
   std::filesystem::path data_dir_;
   std::string path_error_;
   std::map<std::string, std::shared_ptr<FakeWindow>, std::less<>> windows_;
+  std::shared_ptr<FakeWebview> make_webview(shell::WebviewOptions options);
+  void unregister(const FakeWebview& view);
+
   std::map<std::string, std::shared_ptr<FakeWebview>, std::less<>> webviews_;
+  std::vector<std::shared_ptr<FakeWebview>> made_;
   std::vector<Emitted> events_;
   std::function<void(const Emitted&)> emit_hook_;
 };

@@ -17,6 +17,8 @@ class Webview {
 
   const std::string& label() const { return impl_->label(); }
   const AppHandle& app_handle() const { return app_; }
+  // Whether both handles reach one view: a label can pass to a new view once the old one closed.
+  bool same_view(const Webview& other) const { return impl_ == other.impl_; }
 
   result<void> set_position(LogicalPosition position) const {
     return impl_->set_position(position);

@@ -9,6 +9,9 @@ namespace {
 // The engine rejects with an Error; pages get the plain error text.
 constexpr std::string_view script_before_token = R"js((() => {
   const channel = window.webkit.messageHandlers.corvane;
+  // Which document sends: a message still on its way when a new page has replaced this one
+  // must not pass for the new page's.
+  const page = String(location.href);
   const NativePromise = Promise;
   const token = ")js";
 
@@ -29,8 +32,8 @@ constexpr std::string_view script_after_token = R"js(";
       const bytes = bytesOf(args);
       message = JSON.stringify(
         bytes
-          ? { token, command: String(command), bytes: Array.from(bytes) }
-          : { token, command: String(command), args },
+          ? { token, page, command: String(command), bytes: Array.from(bytes) }
+          : { token, page, command: String(command), args },
       );
     } catch (error) {
       return NativePromise.reject(errorText(error));

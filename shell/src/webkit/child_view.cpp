@@ -39,6 +39,19 @@ ChildView::ChildView(WebviewOptions options, Parts parts)
 ChildView::~ChildView() {
   if (view_)
     g_signal_handlers_disconnect_by_data(view_.get(), this);
+  if (parts_.queue->on_main_thread() || (!view_ && !session_ && !bridge_ && !parts_.bridge))
+    return;
+  // A view never torn down whose last handle a worker drops: its engine objects end on the
+  // main loop all the same, or are left to the ending process once the loop has ended.
+  struct Leftovers {
+    GObjectPtr<WebKitNetworkSession> session;
+    GObjectPtr<WebKitWebView> view;
+    std::shared_ptr<PageBridge> bridge;
+    std::shared_ptr<PageBridge> parts_bridge;
+  };
+  auto* leftovers = new Leftovers{std::move(session_), std::move(view_), std::move(bridge_),
+                                  std::move(parts_.bridge)};
+  (void)parts_.queue->post([leftovers] { delete leftovers; });
 }
 
 result<std::shared_ptr<ChildView>> ChildView::create(WebviewOptions options,
@@ -116,12 +129,19 @@ result<void> ChildView::close(std::function<void()> on_released) {
   auto self = shared_from_this();
   if (parts_.unregister)
     parts_.unregister(*this);
-  if (!parts_.queue->post([self, on_released = std::move(on_released)]() mutable {
+  const bool watched = on_released && parts_.releases;
+  if (watched)
+    parts_.releases->expect();
+  if (!parts_.queue->post([self, watched, on_released = std::move(on_released)]() mutable {
         if (self->view_)
           self->tear_down();
-        if (on_released)
+        if (watched)
+          self->parts_.releases->watch(self->options_.data_directory, std::move(on_released));
+        else if (on_released)
           watch_release(self->options_.data_directory, std::move(on_released));
       })) {
+    if (watched)
+      parts_.releases->cancel();
     return fail("the event loop has ended");
   }
   return {};
@@ -142,7 +162,10 @@ void ChildView::tear_down() {
   // open files; a process ended here keeps nothing. The page, and with the last references the
   // session and its storage, end here.
   webkit_web_view_terminate_web_process(view_.get());
+  // The bridge holds the web view too: every copy goes here, on the main thread, so that a
+  // handle that a worker drops later holds no engine object.
   bridge_.reset();
+  parts_.bridge.reset();
   view_.reset();
   session_.reset();
 }

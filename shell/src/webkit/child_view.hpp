@@ -17,6 +17,7 @@ namespace shell::webkit {
 
 class MainQueue;
 class PageBridge;
+class ReleaseWatches;
 class ViewOverlay;
 
 // A child browser view laid over its window's page, with a network session of its own over its
@@ -35,6 +36,7 @@ class ChildView : public backend::Webview, public std::enable_shared_from_this<C
     std::function<void(const ChildView&)> unregister;
     // On the main thread, once: the view's page has ended.
     std::function<void(const ChildView&)> page_closed;
+    std::shared_ptr<ReleaseWatches> releases;  // of the engine
   };
 
   // On the main thread. The view is laid over the window and starts loading its address.

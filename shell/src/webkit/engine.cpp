@@ -12,6 +12,7 @@
 #include "gobject.hpp"
 #include "main_queue.hpp"
 #include "page_bridge.hpp"
+#include "release_watch.hpp"
 #include "scheme.hpp"
 #include "shell/paths.hpp"
 
@@ -25,6 +26,7 @@ Engine::Engine(Context context, std::vector<std::string> page_scripts, InvokeHan
     : context_(std::move(context)),
       page_scripts_(std::move(page_scripts)),
       queue_(std::make_shared<MainQueue>()),
+      releases_(std::make_shared<ReleaseWatches>()),
       engines_(std::make_unique<Engines>()),
       router_(context_.permissions, std::move(invoke_handler)) {
   // The names are the shell's own and fixed, so adding them cannot fail.
@@ -190,6 +192,7 @@ result<std::shared_ptr<backend::Webview>> Engine::add_child(const std::string& w
           self->events_.forget(view.label());
         }
       },
+      releases_,
   };
   auto child = ChildView::create(std::move(options), position, size, std::move(parts));
   if (!child) {
@@ -267,6 +270,10 @@ void Engine::restart() {
   // The main thread ends the process once its loop has stopped.
   for (;;)
     pause();
+}
+
+void Engine::finish_releases(std::chrono::milliseconds limit) {
+  releases_->finish(limit);
 }
 
 void Engine::shut_down() {

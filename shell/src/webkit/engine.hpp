@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -27,6 +28,7 @@ inline constexpr std::string_view child_world = "corvane";
 
 class MainQueue;
 class ChildView;
+class ReleaseWatches;
 class EngineWindow;
 class PageBridge;
 
@@ -58,6 +60,9 @@ class Engine : public backend::App, public std::enable_shared_from_this<Engine> 
   void set_quit(std::function<void()> quit) { quit_ = std::move(quit); }
   // Whether the program should be started again once the loop has ended.
   bool restart_requested() const;
+  // The loop has ended: waits, for at most `limit`, for the releases that closed views still
+  // owe, so that the deletions waiting for them are done before the process ends.
+  void finish_releases(std::chrono::milliseconds limit);
   // The loop has ended: no more hand-overs.
   void shut_down();
 
@@ -79,6 +84,7 @@ class Engine : public backend::App, public std::enable_shared_from_this<Engine> 
   Context context_;
   std::vector<std::string> page_scripts_;
   std::shared_ptr<MainQueue> queue_;
+  std::shared_ptr<ReleaseWatches> releases_;
   std::unique_ptr<Engines> engines_;
   std::weak_ptr<detail::AppCore> core_;
   std::function<void()> quit_;

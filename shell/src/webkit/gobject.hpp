@@ -2,10 +2,32 @@
 
 #include <glib-object.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <utility>
 
 namespace shell::webkit {
+
+namespace engine_thread {
+// Whether engine objects may die on the calling thread: the one that runs the GTK main loop,
+// or any while no loop runs. Another thread holds the loop's context while it runs.
+inline bool on_loop_thread() {
+  GMainContext* context = g_main_context_default();
+  if (!g_main_context_acquire(context))
+    return false;
+  g_main_context_release(context);
+  return true;
+}
+
+// GTK and the engine finalise their objects only on the main thread; one that dies elsewhere
+// is a fault of ours, stopped here where it is seen rather than later in the engine.
+[[noreturn]] inline void dropped_off_loop_thread(GObject* object) {
+  std::fprintf(stderr, "engine object %s dropped off the main thread\n",
+               G_OBJECT_TYPE_NAME(object));
+  std::abort();
+}
+}  // namespace engine_thread
 
 // Owns one reference to a GObject and drops it with the wrapper.
 template <class T>
@@ -39,8 +61,11 @@ class GObjectPtr {
   }
 
   void reset() {
-    if (auto* ptr = std::exchange(ptr_, nullptr))
+    if (auto* ptr = std::exchange(ptr_, nullptr)) {
+      if (!engine_thread::on_loop_thread())
+        engine_thread::dropped_off_loop_thread(G_OBJECT(ptr));
       g_object_unref(ptr);
+    }
   }
   // Gives up the reference without dropping it.
   T* release() { return std::exchange(ptr_, nullptr); }

@@ -1,5 +1,6 @@
 #include "page_bridge.hpp"
 
+#include <exception>
 #include <random>
 
 #include "bridge_script.hpp"
@@ -77,10 +78,12 @@ Responder responder_for(std::shared_ptr<PendingReply> pending) {
   });
 }
 
-// The message as the bridge script writes it: { token, command, args } or
-// { token, command, bytes }.
+// The message as the bridge script writes it: { token, page, command, args } or
+// { token, page, command, bytes }, where page is the address of the document that sent it, as
+// it stood when the document began.
 struct Message {
   std::string token;
+  std::string page;
   std::string command;
   std::variant<json, Bytes> payload;
 };
@@ -94,7 +97,9 @@ result<Message> parse_message(JSCValue* value) {
       !parsed.contains("command") || !parsed["command"].is_string()) {
     return fail("the message is not the bridge's");
   }
-  Message message{parsed["token"].get<std::string>(), parsed["command"].get<std::string>(), {}};
+  Message message{parsed["token"].get<std::string>(), {}, parsed["command"].get<std::string>(), {}};
+  if (auto page = parsed.find("page"); page != parsed.end() && page->is_string())
+    message.page = page->get<std::string>();
   if (auto bytes = parsed.find("bytes"); bytes != parsed.end() && bytes->is_array()) {
     Bytes raw;
     raw.reserve(bytes->size());
@@ -153,11 +158,6 @@ void PageBridge::evaluate(const std::string& script) const {
                                       nullptr, nullptr);
 }
 
-PageKind PageBridge::page_kind() const {
-  const char* uri = view_ ? webkit_web_view_get_uri(view_.get()) : nullptr;
-  return uri && is_asset_url(uri) ? PageKind::local : PageKind::remote;
-}
-
 gboolean PageBridge::on_message(WebKitUserContentManager*, JSCValue* message,
                                 WebKitScriptMessageReply* reply, gpointer self) {
   static_cast<PageBridge*>(self)->receive(message, reply);
@@ -177,14 +177,32 @@ void PageBridge::receive(JSCValue* value, WebKitScriptMessageReply* reply) {
     responder.reject(not_allowed(message->command));
     return;
   }
-  Caller caller{setup_.view, setup_.window, page_kind()};
-  host_.handle(Invoke{std::move(message->command), std::move(message->payload), std::move(caller),
-                      std::move(responder)});
+  // Local only when the committed page is, and the message comes from a document of it: a page
+  // that a process swap replaced may still have messages on their way.
+  const bool local = committed_ == PageKind::local && is_asset_url(message->page);
+  Caller caller{setup_.view, setup_.window, local ? PageKind::local : PageKind::remote};
+  // Copies share one answer. An exception must not reach the engine, whose callback this is:
+  // it would end the process; the call is rejected with its text instead.
+  Responder on_throw = responder;
+  try {
+    host_.handle(Invoke{std::move(message->command), std::move(message->payload), std::move(caller),
+                        std::move(responder)});
+  } catch (const std::exception& error) {
+    on_throw.reject(error.what());
+  } catch (...) {
+    on_throw.reject("an unknown exception");
+  }
 }
 
-void PageBridge::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
-  if (event == WEBKIT_LOAD_COMMITTED)
-    static_cast<PageBridge*>(self)->host_.document_replaced();
+void PageBridge::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  if (event != WEBKIT_LOAD_COMMITTED)
+    return;
+  auto* self = static_cast<PageBridge*>(data);
+  // The view's address can turn to a navigation's target before the page that sends the
+  // messages is replaced: only a committed page says who is calling.
+  const char* uri = webkit_web_view_get_uri(view);
+  self->committed_ = uri && is_asset_url(uri) ? PageKind::local : PageKind::remote;
+  self->host_.document_replaced();
 }
 
 }  // namespace shell::webkit

@@ -52,7 +52,6 @@ class PageBridge {
                              WebKitScriptMessageReply* reply, gpointer self);
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
   void receive(JSCValue* message, WebKitScriptMessageReply* reply);
-  PageKind page_kind() const;
   const char* world() const { return setup_.world.empty() ? nullptr : setup_.world.c_str(); }
 
   Setup setup_;
@@ -60,6 +59,8 @@ class PageBridge {
   std::string token_;
   GObjectPtr<WebKitUserContentManager> manager_;
   GObjectPtr<WebKitWebView> view_;
+  // The kind of the page committed last; none is remote.
+  PageKind committed_ = PageKind::remote;
 };
 
 }  // namespace shell::webkit

@@ -111,4 +111,18 @@ void watch_release(fs::path folder, std::function<void()> released,
                      watch, [](gpointer data) { delete static_cast<Watch*>(data); });
 }
 
+void ReleaseWatches::watch(fs::path folder, std::function<void()> released) {
+  watch_release(std::move(folder), [self = shared_from_this(), released = std::move(released)] {
+    released();
+    --self->owed_;
+  });
+}
+
+void ReleaseWatches::finish(std::chrono::milliseconds limit) {
+  for (const auto deadline = Clock::now() + limit; owed_ > 0 && Clock::now() < deadline;) {
+    if (!g_main_context_iteration(nullptr, false))
+      g_usleep(10'000);
+  }
+}
+
 }  // namespace shell::webkit

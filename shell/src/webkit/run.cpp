@@ -1,9 +1,11 @@
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <iostream>
 #include <vector>
 
@@ -36,20 +38,45 @@ void fail_setup(Start& start, const std::string& message) {
   g_main_loop_quit(start.loop);
 }
 
-gboolean on_ready(gpointer data) {
-  auto& start = *static_cast<Start*>(data);
+std::string exception_text() {
+  try {
+    throw;
+  } catch (const std::exception& error) {
+    return error.what();
+  } catch (...) {
+    return "an unknown exception";
+  }
+}
+
+void create_windows(Start& start) {
   for (const auto& window : start.engine->context().config.windows) {
     if (!window.create)
       continue;
     if (auto created = start.engine->create_window(window); !created) {
       fail_setup(start, created.error());
-      return G_SOURCE_REMOVE;
+      return;
     }
   }
-  if (*start.setup) {
-    if (auto done = (*start.setup)(*start.app); !done) {
-      fail_setup(start, "error encountered during setup hook: " + done.error());
-    }
+  if (!*start.setup)
+    return;
+  // Inside a callback of the loop, an exception would end the process with an abort instead
+  // of the line and the status of a failed setup.
+  result<void> done;
+  try {
+    done = (*start.setup)(*start.app);
+  } catch (...) {
+    done = fail(exception_text());
+  }
+  if (!done)
+    fail_setup(start, "error encountered during setup hook: " + done.error());
+}
+
+gboolean on_ready(gpointer data) {
+  auto& start = *static_cast<Start*>(data);
+  try {
+    create_windows(start);
+  } catch (...) {
+    fail_setup(start, exception_text());
   }
   return G_SOURCE_REMOVE;
 }
@@ -135,6 +162,8 @@ std::string Builder::run(Context context) && {
     stop_signal = start.stop_signal;
   }
 
+  // A removed profile's folder waits for its view's release; ending now would leave it.
+  engine->finish_releases(std::chrono::seconds(5));
   engine->shut_down();
   if (auto core = app.downgrade().lock())
     core->runtime.stop();

@@ -1,5 +1,5 @@
-// Start-up: the first start, unreadable and unparsable profiles.json, and what goes to
-// standard error.
+// Start-up: the first start, unreadable and unparsable profiles.json, a setup hook that throws,
+// and what goes to standard error.
 import assert from 'node:assert/strict';
 import { access, mkdir, readdir, readFile, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
@@ -92,6 +92,18 @@ describe('start-up', () => {
         'failed to read profiles.json: contents are not valid UTF-8';
       assert.equal(lines(ended.stderr).filter((l) => l === line).length, 1, ended.stderr);
       assert.equal(ended.stdout, '');
+    });
+  });
+
+  it('ends with status 101 and one line when the setup hook throws', async () => {
+    await withHome(undefined, async (home) => {
+      const app = await App.launch({ display, home, bin: process.env.CORVANE_THROWING_SETUP });
+      const timer = setTimeout(() => app.kill(), 20000);
+      const ended = await app.exited;
+      clearTimeout(timer);
+      assert.deepEqual([ended.code, ended.signal], [101, null], ended.stderr);
+      const line = 'Failed to setup app: error encountered during setup hook: the hook threw';
+      assert.equal(lines(ended.stderr).filter((l) => l === line).length, 1, ended.stderr);
     });
   });
 });

@@ -1,7 +1,9 @@
+#include <fstream>
 #include <future>
 #include <thread>
 
 #include "fixture.hpp"
+#include "services/profile_folders.hpp"
 
 namespace corvane::services::testing {
 namespace {
@@ -94,6 +96,10 @@ TEST_F(RemoveProfile, TheViewIsClosedBeforeItsFolderGoes) {
   ASSERT_TRUE(added) << added.error();
   EXPECT_EQ(added->back().user_data_dir, data_dir() / "profile_2");
 
+  // Until then it carries the removal's mark, for a next start to finish the job if this run
+  // ends first.
+  EXPECT_EQ(read_text(folder / removal_mark), "a");
+
   errors = stderr_of([&] { view->release_files(); });
   EXPECT_EQ(errors, "");
   EXPECT_FALSE(fs::exists(folder));
@@ -112,6 +118,53 @@ TEST_F(RemoveProfile, AFolderTakenOverBeforeTheReleaseIsKept) {
   EXPECT_EQ(errors, std::string(kFailure) + "refusing to delete " + folder.string() +
                         ", which profile b also uses\n");
   EXPECT_TRUE(fs::exists(folder / "Local Storage" / "leveldb"));
+  EXPECT_FALSE(fs::exists(folder / removal_mark));
+}
+
+// A run that ended before the engine let go of a removed profile's folder left it marked: the
+// next start deletes it, unless a listed profile uses it.
+TEST_F(RemoveProfile, TheNextStartDeletesTheMarkedFoldersThatNoListedProfileUses) {
+  const fs::path elsewhere = make_folder(shell.temp.path() / "elsewhere");
+  std::ofstream(elsewhere / removal_mark) << "x";
+  fs::create_directories(data_dir());
+  fs::create_symlink(elsewhere, data_dir() / "link");
+  struct Case {
+    const char* name;
+    fs::path folder;
+    bool marked;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"marked, no profile uses it", data_dir() / "profile_0", true, false},
+      {"marked, a listed profile uses it", data_dir() / "profile_1", true, true},
+      {"marked, the removed profile is still listed", data_dir() / "profile_2", true, true},
+      {"marked, a listed profile uses a folder inside it", data_dir() / "profile_3", true, true},
+      {"not marked", data_dir() / "profile_4", false, true},
+  };
+  for (const auto& c : cases) {
+    make_folder(c.folder);
+    if (c.marked)
+      std::ofstream(c.folder / removal_mark) << "r";
+  }
+  const std::vector<data::Profile> listed = {
+      profile("b", data_dir() / "profile_1"),
+      profile("r", data_dir() / "profile_2"),
+      profile("c", data_dir() / "profile_3" / "inner"),
+  };
+
+  std::string errors = stderr_of([&] { delete_marked_folders(data_dir(), listed); });
+
+  EXPECT_EQ(errors, "");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(fs::exists(c.folder), c.kept);
+    if (c.kept) {
+      EXPECT_EQ(read_text(c.folder / "Local Storage" / "leveldb"), "session");
+      EXPECT_FALSE(fs::exists(c.folder / removal_mark));
+    }
+  }
+  // A link is not followed, whatever the folder it reaches holds.
+  EXPECT_EQ(read_text(elsewhere / "Local Storage" / "leveldb"), "session");
 }
 
 TEST_F(RemoveProfile, WithoutAClosableViewTheFolderGoesAtOnce) {
