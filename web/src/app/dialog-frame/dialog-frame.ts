@@ -1,0 +1,89 @@
+import {
+  Component,
+  DestroyRef,
+  ElementRef,
+  afterNextRender,
+  inject,
+  input,
+  output,
+  viewChild,
+} from '@angular/core';
+import { makeOutsideInert } from './inert-outside';
+
+/**
+ * The common frame of every dialog: a backdrop that centres the panel, the panel's look, and what
+ * a modal owes the keyboard. While the frame lives nothing outside it can take the focus; it
+ * gives the focus to `initialFocus` (a selector inside the panel) or else to the panel itself, and
+ * hands it back to where it was when it closes.
+ */
+@Component({
+  selector: 'app-dialog-frame',
+  template: `
+    <div
+      class="fixed inset-0 z-10 flex items-center justify-center bg-black/60"
+      data-dialog-backdrop
+      (click)="onBackdropClick($event)"
+    >
+      <div
+        #panel
+        role="dialog"
+        aria-modal="true"
+        tabindex="-1"
+        class="w-full rounded-lg border border-green-950 bg-[#111714] p-6 text-gray-200 shadow-xl outline-none"
+        [class.max-w-md]="!wide()"
+        [class.max-w-lg]="wide()"
+      >
+        <ng-content />
+      </div>
+    </div>
+  `,
+})
+export class DialogFrame {
+  /** The tag manager's panel is wider than the others. */
+  readonly wide = input(false);
+  readonly initialFocus = input<string | null>(null);
+  /** A click on the backdrop itself, not one that started or ended inside the panel. */
+  readonly backdropClick = output<void>();
+
+  private readonly host: HTMLElement = inject(ElementRef).nativeElement;
+  private readonly panel = viewChild.required<ElementRef<HTMLElement>>('panel');
+  // Taken now: by the time the dialog is on screen, the element that opened it may have gone.
+  private readonly returnFocusTo = document.activeElement;
+  private focusingItself = false;
+
+  constructor() {
+    let releaseOutside = () => {};
+    afterNextRender(() => {
+      releaseOutside = makeOutsideInert(this.host);
+      const panel = this.panel().nativeElement;
+      const selector = this.initialFocus();
+      const first = selector ? panel.querySelector<HTMLElement>(selector) : null;
+      this.focusingItself = true;
+      (first ?? panel).focus();
+      this.focusingItself = false;
+    });
+    inject(DestroyRef).onDestroy(() => {
+      releaseOutside();
+      // After the whole rendering: a dialog below this one may only now have become live again.
+      queueMicrotask(() => this.giveFocusBack());
+    });
+  }
+
+  /** True while the frame itself is moving the focus in, so a dialog can tell it from the user. */
+  get placingInitialFocus(): boolean {
+    return this.focusingItself;
+  }
+
+  protected onBackdropClick(event: MouseEvent): void {
+    if (event.target === event.currentTarget) this.backdropClick.emit();
+  }
+
+  private giveFocusBack(): void {
+    const target = this.returnFocusTo;
+    const now = document.activeElement;
+    // Someone else has placed the focus since: leave it there.
+    if (now && now !== document.body && now.isConnected) return;
+    if (!(target instanceof HTMLElement) || !target.isConnected || target.closest('[inert]')) return;
+    target.focus();
+  }
+}
