@@ -51,10 +51,9 @@ export async function renderMainScreen(profiles: Profile[], tags: GlobalTag[] = 
   );
   await settle();
   bridge.calls.length = 0;
+  // Not whenStable: a toast's timer would hold that back for its whole duration.
   const stable = async () => {
-    await settle();
-    await fixture.whenStable();
-    await settle();
+    for (let i = 0; i < 3; i++) await settle();
   };
   return {
     bridge,
