@@ -50,7 +50,7 @@ export interface NewProfile {
             autocomplete="off"
             placeholder="Ej: 5512345678"
             formControlName="number"
-            class="w-full rounded-lg border border-zinc-800 bg-zinc-700 p-2.5 text-sm text-white focus:border-green-500"
+            class="w-full rounded-lg border border-zinc-800 bg-zinc-700 p-2.5 text-sm text-white focus:border-green-500 focus:outline-none"
           />
         </div>
         <div [class]="look.row">

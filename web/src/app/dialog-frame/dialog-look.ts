@@ -10,7 +10,7 @@ export const CONFIRM_BUTTON = `${BUTTON} bg-red-600 hover:bg-red-700`;
 
 export const FIELD_LABEL = 'mb-2 block text-sm font-medium text-gray-300';
 export const TEXT_FIELD =
-  'w-full rounded-lg border border-zinc-600 bg-zinc-700 p-2.5 text-sm text-white focus:border-green-500';
+  'w-full rounded-lg border border-zinc-600 bg-zinc-700 p-2.5 text-sm text-white focus:border-green-500 focus:outline-none';
 
 /** Escape as the dialogs take it: with none of Alt, Ctrl, Meta and Shift held. */
 export function isPlainEscape(event: KeyboardEvent): boolean {

@@ -17,11 +17,11 @@ import { SoundService } from '../services/sound.service';
         min="0"
         max="1"
         step="0.1"
-        class="w-full accent-green-700"
+        class="block w-full accent-green-700"
         [value]="volume"
         (input)="onVolumeInput($event)"
       />
-      <button type="button" class="mt-8 rounded bg-gray-700 px-4 py-2 text-white hover:bg-gray-800" (click)="close.emit()">
+      <button type="button" class="mt-8 block rounded bg-gray-700 px-4 py-2 text-white hover:bg-gray-800" (click)="close.emit()">
         Close
       </button>
     </app-dialog-frame>
