@@ -90,13 +90,12 @@ const focusIn = (page, selector) =>
     return a.closest(s) ? 'dialog' : a.outerHTML.slice(0, 100);
   }, selector);
 
-/** Tab and Shift+Tab around the page; every stop must be inside the dialog. */
+/** Tab and Shift+Tab go round the dialog's own controls, both ways, and never leave it. */
 async function assertTabStaysIn(page, selector) {
   for (const key of ['Tab', 'Shift+Tab']) {
-    for (let i = 0; i < 10; i++) {
+    for (let i = 0; i < 12; i++) {
       await page.keyboard.press(key);
-      const where = await focusIn(page, selector);
-      assert.ok(where === 'dialog' || where === 'body', `${key} ${i + 1} reached ${where}`);
+      assert.equal(await focusIn(page, selector), 'dialog', `${key} ${i + 1}`);
     }
   }
 }

@@ -32,6 +32,7 @@ import { makeOutsideInert } from './inert-outside';
         class="w-full rounded-lg border border-green-950 bg-[#111714] p-6 text-gray-200 shadow-xl outline-none"
         [class.max-w-md]="!wide()"
         [class.max-w-lg]="wide()"
+        (keydown)="onPanelKeyDown($event)"
       >
         <ng-content />
       </div>
@@ -74,6 +75,25 @@ export class DialogFrame {
     return this.focusingItself;
   }
 
+  // Tab goes round the dialog's own controls: past the last one the engine would send the focus
+  // out of the page, where the page's keys (Escape) no longer reach it.
+  protected onPanelKeyDown(event: KeyboardEvent): void {
+    if (event.key !== 'Tab' || event.altKey || event.ctrlKey || event.metaKey) return;
+    const panel = this.panel().nativeElement;
+    const stops = tabStops(panel);
+    const active = document.activeElement;
+    if (stops.length === 0) {
+      event.preventDefault();
+      panel.focus();
+    } else if (event.shiftKey && (active === stops[0] || active === panel)) {
+      event.preventDefault();
+      stops[stops.length - 1].focus();
+    } else if (!event.shiftKey && active === stops[stops.length - 1]) {
+      event.preventDefault();
+      stops[0].focus();
+    }
+  }
+
   protected onBackdropClick(event: MouseEvent): void {
     if (event.target === event.currentTarget) this.backdropClick.emit();
   }
@@ -86,4 +106,12 @@ export class DialogFrame {
     if (!(target instanceof HTMLElement) || !target.isConnected || target.closest('[inert]')) return;
     target.focus();
   }
+}
+
+const TAB_STOPS =
+  'a[href], button:not([disabled]), input:not([disabled]), select:not([disabled]), textarea:not([disabled]), [tabindex]:not([tabindex="-1"])';
+
+/** The controls Tab stops at inside `root`, in document order (the dialogs hide none of theirs). */
+function tabStops(root: HTMLElement): HTMLElement[] {
+  return Array.from(root.querySelectorAll<HTMLElement>(TAB_STOPS)).filter((e) => e.tabIndex >= 0);
 }

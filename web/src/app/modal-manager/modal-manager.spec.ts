@@ -331,7 +331,23 @@ describe('app-modal-manager and its dialogs', () => {
       expect(document.activeElement).toBe(opener);
     });
 
-    it('leaves inert what was inert before the dialog opened', async () => {
+    it('goes round the dialog\'s controls with Tab and Shift+Tab, skipping a disabled button', async () => {
+      await screen.act(() => screen.state.setEditingProfile(ANA));
+      const [cancel, save] = [button(element, 'Cancelar'), button(element, 'Guardar Cambios')];
+      save.focus();
+      press('Tab');
+      expect(document.activeElement).toBe(field('name'));
+      press('Tab', { shiftKey: true });
+      expect(document.activeElement).toBe(save);
+
+      type(field('name'), '');
+      await screen.stable();
+      cancel.focus();
+      press('Tab');
+      expect(document.activeElement).toBe(field('name'));
+    });
+
+        it('leaves inert what was inert before the dialog opened', async () => {
       const overlay = element.querySelector('app-expanded-webview')!;
       overlay.setAttribute('inert', '');
       await screen.act(() => screen.state.setProfileToDelete(ANA));
