@@ -204,6 +204,15 @@ describe('settings', () => {
     assert.ok(await page.isVisible('app-settings [role=dialog]'));
     await assertTabStaysIn(page, 'app-settings');
 
+    // Pressed in the panel and released on the backdrop: a drag, not a click on the backdrop.
+    const title = await page.locator('app-settings h2').boundingBox();
+    await page.mouse.move(title.x + 5, title.y + 5);
+    await page.mouse.down();
+    await page.mouse.move(900, 600, { steps: 4 });
+    await page.mouse.up();
+    await nextFrame(page);
+    assert.ok(await page.isVisible('app-settings [role=dialog]'));
+
     await page.mouse.click(900, 600); // the backdrop
     await page.waitForSelector('app-settings', { state: 'detached' });
     assert.equal(await gear.evaluate((e) => e === document.activeElement), true);

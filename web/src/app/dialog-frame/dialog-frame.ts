@@ -22,6 +22,7 @@ import { makeOutsideInert } from './inert-outside';
     <div
       class="fixed inset-0 z-10 flex items-center justify-center bg-black/60"
       data-dialog-backdrop
+      (pointerdown)="pressedInPanel = $event.target !== $event.currentTarget"
       (click)="onBackdropClick($event)"
     >
       <div
@@ -51,6 +52,8 @@ export class DialogFrame {
   // Taken now: by the time the dialog is on screen, the element that opened it may have gone.
   private readonly returnFocusTo = document.activeElement;
   private focusingItself = false;
+  /** Where the pointer went down: a press in the panel released on the backdrop is no backdrop click. */
+  protected pressedInPanel = false;
 
   constructor() {
     let releaseOutside = () => {};
@@ -95,7 +98,9 @@ export class DialogFrame {
   }
 
   protected onBackdropClick(event: MouseEvent): void {
-    if (event.target === event.currentTarget) this.backdropClick.emit();
+    const pressedInPanel = this.pressedInPanel;
+    this.pressedInPanel = false;
+    if (event.target === event.currentTarget && !pressedInPanel) this.backdropClick.emit();
   }
 
   private giveFocusBack(): void {
