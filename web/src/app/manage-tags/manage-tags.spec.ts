@@ -126,7 +126,18 @@ describe('app-manage-tags', () => {
       expect(screen.toasts()).toEqual([]);
     });
 
-    it('keeps the typed name and the colour when creating fails', async () => {
+    it('shows "Etiqueta creada" for a name another tag has, and the list stays as the native side answers it', async () => {
+      await openTags();
+      screen.bridge.answer('add_tag', { result: TAGS });
+      type(newTag(), 'Ventas');
+      await click(button(dialog()!, 'Crear'));
+      expect(screen.toasts()).toEqual([
+        { type: 'success', title: 'Etiqueta creada', message: 'La etiqueta "Ventas" ha sido creada exitosamente.' },
+      ]);
+      expect(available()).toEqual(['Trabajo ×', 'Ventas +', 'Familia +']);
+    });
+
+        it('keeps the typed name and the colour when creating fails', async () => {
       await openTags();
       const colour = dialog()!.querySelector<HTMLInputElement>('input[type=color]')!.value;
       screen.bridge.answer('add_tag', { error: 'failed to write to global-tags.json: EIO' });
