@@ -1,8 +1,9 @@
 // An account's life through the dialogs of the real program, as a user goes through it with the
 // mouse and the keyboard (xdotool): added by typing its name and pressing the button, edited,
 // given a new tag, the tag refused deletion while the account carries it, then unassigned and
-// deleted, and the account deleted. After each step profiles.json and global-tags.json hold what
-// the user expects, and the grid shows it.
+// deleted, and the account deleted; last, the window closed with the tag manager's assignment
+// unsaved. After each step profiles.json and global-tags.json hold what the user expects, and
+// the grid shows it.
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
 import { join } from 'node:path';
@@ -233,5 +234,32 @@ describe('accounts and tags through the dialogs', () => {
     await main.waitFor(`!document.querySelector('app-confirmation-modal')`);
     await fileUntil('profiles.json', [], 'after deleting the account');
     assert.deepEqual(await cardNames(), []);
+  });
+
+  it('keeps only what was saved when the window closes with the tag manager open', { timeout: 60000 }, async () => {
+    await click('app-header button', '+Agregar Cuenta');
+    await main.waitFor(`document.activeElement?.id === 'profileName'`);
+    await typeText('Cierre');
+    await x11.key('Return');
+    await main.waitFor(`document.querySelectorAll('[data-profile-id]').length === 1`);
+    const [added] = await readJson('profiles.json');
+    account = added;
+
+    await openMenuEntry('Gestionar Etiquetas');
+    await main.waitFor(`document.activeElement?.id === 'new-tag'`);
+    await typeText('Temporal');
+    await x11.key('Return');
+    await main.waitFor(`!!document.querySelector('app-manage-tags [data-tag-id]')`);
+    const tags = await readJson('global-tags.json');
+    // Assigned in the dialog, never saved.
+    await click(`app-manage-tags [data-tag-id="${tags[0].id}"] span`);
+    await main.waitFor(`document.querySelector('app-manage-tags [data-tag-id] button').textContent.trim() === '×'`);
+
+    main.close();
+    main = null;
+    const ended = await app.close();
+    assert.deepEqual([ended.code, ended.signal], [0, null], ended.stderr);
+    assert.deepEqual(await readJson('profiles.json'), [{ ...account, tags: [] }]);
+    assert.deepEqual(await readJson('global-tags.json'), [{ id: tags[0].id, name: 'Temporal', color: tags[0].color }]);
   });
 });
