@@ -34,6 +34,8 @@ export async function renderMainScreen(profiles: Profile[], tags: GlobalTag[] = 
   bridge.answer('get_profiles', { result: profiles });
   bridge.answer('get_tags', { result: tags });
   vi.stubGlobal('fetch', async () => ({ ok: false }));
+  // An unread account's event plays the sound, which the test's document cannot.
+  vi.spyOn(HTMLMediaElement.prototype, 'play').mockResolvedValue();
   const state = TestBed.inject(StateManager);
   const toastService = TestBed.inject(ToastService);
   let toasts: Toast[] = [];
