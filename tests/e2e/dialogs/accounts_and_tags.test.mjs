@@ -99,17 +99,18 @@ describe('accounts and tags through the dialogs', () => {
     await typeText('Ventas Norte');
     await main.waitFor(`document.getElementById('profileName').value === 'Ventas Norte'`);
     // Tab goes round the dialog's own controls, never out to the page under it.
+    const where = `(() => {
+      const e = document.activeElement;
+      if (!e || e === document.body) return 'body';
+      return e.closest('app-add-profile') ? e.id || e.textContent.trim() : 'outside: ' + e.outerHTML.slice(0, 60);
+    })()`;
     const stops = [];
-    for (let i = 0; i < 6; i++) {
+    for (let i = 0, last = 'profileName'; i < 6; i++) {
       await x11.key('Tab');
-      await sleep(100);
-      stops.push(
-        await main.evaluate(`(() => {
-          const e = document.activeElement;
-          if (!e || e === document.body) return 'body';
-          return e.closest('app-add-profile') ? e.id || e.textContent.trim() : 'outside: ' + e.outerHTML.slice(0, 60);
-        })()`),
-      );
+      // Every stop differs from the one before it.
+      await main.waitFor(`${where} !== ${JSON.stringify(last)}`).catch(() => {});
+      last = await main.evaluate(where);
+      stops.push(last);
     }
     assert.deepEqual(stops, ['profileNumber', 'Cancelar', 'Agregar Cuenta', 'profileName', 'profileNumber', 'Cancelar']);
     await click('app-add-profile button', 'Agregar Cuenta');
