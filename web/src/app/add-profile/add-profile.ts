@@ -1,0 +1,107 @@
+import { ChangeDetectionStrategy, Component, output, viewChild } from '@angular/core';
+import { FormControl, FormGroup, ReactiveFormsModule, Validators } from '@angular/forms';
+import { DialogFrame } from '../dialog-frame/dialog-frame';
+import {
+  BUTTON_ROW,
+  CANCEL_BUTTON,
+  DIALOG_TITLE,
+  FIELD_LABEL,
+  SUBMIT_BUTTON,
+  TEXT_FIELD,
+} from '../dialog-frame/dialog-look';
+
+export interface NewProfile {
+  name: string;
+  number?: string;
+}
+
+/** A new account: a name (spaces alone count) and an optional phone number. */
+@Component({
+  selector: 'app-add-profile',
+  changeDetection: ChangeDetectionStrategy.OnPush,
+  imports: [DialogFrame, ReactiveFormsModule],
+  template: `
+    <app-dialog-frame initialFocus="#profileName">
+      <form class="space-y-4" [formGroup]="profileForm" (ngSubmit)="onSubmit()">
+        <h2 [class]="look.title">Agregar Nueva Cuenta</h2>
+        <div>
+          <label for="profileName" [class]="look.label">Nombre de la cuenta</label>
+          <input
+            id="profileName"
+            type="text"
+            autocomplete="off"
+            placeholder="Ej: Cuenta de trabajo"
+            formControlName="name"
+            [class]="look.field"
+            (focus)="onNameFocus()"
+            (pointerdown)="nameUsed = true"
+            (keydown)="nameUsed = true"
+            (blur)="onNameBlur()"
+          />
+          @if (profileForm.controls.name.invalid && profileForm.controls.name.touched) {
+            <p class="mt-2 text-sm text-red-500"><span class="font-medium">¡Ojo!</span> El nombre es obligatorio.</p>
+          }
+        </div>
+        <div>
+          <label for="profileNumber" class="mb-2 block text-sm font-medium text-zinc-300">Número de teléfono (opcional)</label>
+          <input
+            id="profileNumber"
+            type="text"
+            autocomplete="off"
+            placeholder="Ej: 5512345678"
+            formControlName="number"
+            class="w-full rounded-lg border border-zinc-800 bg-zinc-700 p-2.5 text-sm text-white focus:border-green-500 focus:outline-none"
+          />
+        </div>
+        <div [class]="look.row">
+          <button type="button" [class]="look.cancel" (click)="close.emit()">Cancelar</button>
+          <button type="submit" [class]="look.submit" [disabled]="profileForm.invalid && profileForm.touched">
+            Agregar Cuenta
+          </button>
+        </div>
+      </form>
+    </app-dialog-frame>
+  `,
+})
+export class AddProfile {
+  readonly close = output<void>();
+  readonly add = output<NewProfile>();
+
+  readonly profileForm = new FormGroup({
+    name: new FormControl('', { nonNullable: true, validators: Validators.required }),
+    number: new FormControl('', { nonNullable: true }),
+  });
+
+  protected readonly look = {
+    title: DIALOG_TITLE,
+    label: FIELD_LABEL,
+    field: TEXT_FIELD,
+    row: BUTTON_ROW,
+    cancel: CANCEL_BUTTON,
+    submit: SUBMIT_BUTTON,
+  };
+
+  private readonly frame = viewChild.required(DialogFrame);
+  /** Whether the user, not the dialog opening, put the focus in the name field or acted in it. */
+  protected nameUsed = false;
+
+  onSubmit(): void {
+    if (this.profileForm.invalid) return;
+    const { name, number } = this.profileForm.getRawValue();
+    this.add.emit(number === '' ? { name } : { name, number });
+  }
+
+  protected onNameFocus(): void {
+    if (!this.frame().placingInitialFocus) this.nameUsed = true;
+  }
+
+  // The field is focused when the dialog opens, but only the user touches it: leaving a field
+  // the user never went into shows no error and leaves the form untouched.
+  protected onNameBlur(): void {
+    if (this.nameUsed) return;
+    const name = this.profileForm.controls.name;
+    queueMicrotask(() => {
+      if (!this.nameUsed && name.pristine) name.markAsUntouched();
+    });
+  }
+}

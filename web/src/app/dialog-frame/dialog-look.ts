@@ -1,0 +1,18 @@
+// Class lists that several dialogs share, whole so that the stylesheet generator finds them here.
+
+export const DIALOG_TITLE = 'mb-4 text-center text-2xl font-bold text-white';
+
+const BUTTON = 'cursor-pointer rounded-md px-4 py-2 transition-colors duration-150';
+export const BUTTON_ROW = 'mt-6 flex justify-end gap-4';
+export const CANCEL_BUTTON = `${BUTTON} bg-gray-700 hover:bg-gray-800`;
+export const SUBMIT_BUTTON = `${BUTTON} bg-green-700 enabled:hover:bg-green-800 disabled:cursor-not-allowed disabled:bg-gray-500`;
+export const CONFIRM_BUTTON = `${BUTTON} bg-red-600 hover:bg-red-700`;
+
+export const FIELD_LABEL = 'mb-2 block text-sm font-medium text-gray-300';
+export const TEXT_FIELD =
+  'w-full rounded-lg border border-zinc-600 bg-zinc-700 p-2.5 text-sm text-white focus:border-green-500 focus:outline-none';
+
+/** Escape as the dialogs take it: with none of Alt, Ctrl, Meta and Shift held. */
+export function isPlainEscape(event: KeyboardEvent): boolean {
+  return event.key === 'Escape' && !event.altKey && !event.ctrlKey && !event.metaKey && !event.shiftKey;
+}
