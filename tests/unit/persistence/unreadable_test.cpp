@@ -46,6 +46,11 @@ const std::vector<std::string> kUnparseable = {
     "[" + kProfile + "," + R"({"id":"b","name":"B","user_data_dir":"/b"})" + "," + kProfile + "]",
     "[" + kProfile,
     R"([{"id":5,"name":"x","color":"#fff"}])",
+    // A NUL wherever it stands, even where only the end of the text would follow.
+    std::string("\0[]", 3),
+    std::string("[\0]", 3),
+    std::string("[]\0 junk", 8),
+    std::string("[]\0", 3),
 };
 
 // <file>.unreadable-YYYYMMDDTHHMMSSZ, perhaps followed by -<n>.
