@@ -75,6 +75,29 @@ void sync_folder(const std::filesystem::path& folder) {
 
 }  // namespace
 
+file_result<LinkTarget> resolve_links(const std::filesystem::path& path) {
+  LinkTarget target{path, false, {}};
+  // As many links as the kernel follows before it gives up with ELOOP.
+  for (int links = 0;; ++links) {
+    if (::lstat(target.path.c_str(), &target.info) != 0) {
+      if (errno == ENOENT)
+        return target;
+      return failed(FileError::Step::create, errno);
+    }
+    if (!S_ISLNK(target.info.st_mode)) {
+      target.exists = true;
+      return target;
+    }
+    if (links == 40)
+      return failed(FileError::Step::create, ELOOP);
+    std::error_code ec;
+    std::filesystem::path next = std::filesystem::read_symlink(target.path, ec);
+    if (ec)
+      return failed(FileError::Step::create, ec.value());
+    target.path = next.is_absolute() ? std::move(next) : target.path.parent_path() / next;
+  }
+}
+
 file_result<std::string> read_file(const std::filesystem::path& path) {
   Fd fd(open_retrying(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0)
@@ -104,14 +127,12 @@ file_result<std::string> read_file(const std::filesystem::path& path) {
 
 file_result<void> write_file_atomically(const std::filesystem::path& link_or_file,
                                         std::string_view contents, Existing existing) {
-  // A renamed file would take the place of a symbolic link; replace what it points to instead,
-  // as writing in place would.
-  std::filesystem::path path = link_or_file;
-  std::error_code ec;
-  if (std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec))) {
-    if (auto target = std::filesystem::canonical(path, ec); !ec)
-      path = std::move(target);
-  }
+  // A name that is taken, by a link too, is refused as it stands.
+  auto target = existing == Existing::replace ? resolve_links(link_or_file)
+                                              : LinkTarget{link_or_file, false, {}};
+  if (!target)
+    return tl::unexpected(target.error());
+  const std::filesystem::path& path = target->path;
   std::filesystem::path folder = path.parent_path();
   if (folder.empty())
     folder = ".";
