@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <thread>
 
 namespace corvane::persistence {
@@ -71,6 +72,18 @@ void sync_folder(const std::filesystem::path& folder) {
     return;
   (void)::fsync(fd);
   ::close(fd);
+}
+
+// Why writing `file` in place would be refused, or 0. A rename over it needs only the
+// folder's write access, so the file's own is checked here: as open() would for this process's
+// effective ids (the access rules, a read-only file system). Root passes those rules, yet a
+// file that no one may write was made read-only on purpose, and is refused to root as well.
+int write_refused(const std::filesystem::path& file, const struct stat& info) {
+  if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+    return EACCES;
+  if (::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0)
+    return errno;
+  return 0;
 }
 
 }  // namespace
@@ -137,11 +150,21 @@ file_result<void> write_file_atomically(const std::filesystem::path& link_or_fil
   if (folder.empty())
     folder = ".";
 
+  // The new file takes the old one's place, so it takes its mode too; a new one gets the
+  // default that the process's umask leaves.
+  std::optional<mode_t> kept_mode;
+  if (target->exists && !S_ISDIR(target->info.st_mode)) {
+    if (const int refused = write_refused(path, target->info))
+      return failed(FileError::Step::create, refused);
+    kept_mode = target->info.st_mode & 07777;
+  }
+
   std::filesystem::path temporary;
   int raw = -1;
   for (std::uint64_t attempt = 0; raw < 0 && attempt < 16; ++attempt) {
     temporary = folder / temporary_name(path, attempt);
-    raw = open_retrying(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    raw = open_retrying(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                        kept_mode.value_or(0666));
     if (raw < 0 && errno != EEXIST)
       break;
   }
@@ -153,6 +176,9 @@ file_result<void> write_file_atomically(const std::filesystem::path& link_or_fil
     ::unlink(temporary.c_str());
     return failed(step, error);
   };
+  // The umask may have taken bits off.
+  if (kept_mode && ::fchmod(fd.get(), *kept_mode) != 0)
+    return give_up(FileError::Step::create, errno);
 
   std::size_t done = 0;
   while (done < contents.size()) {
