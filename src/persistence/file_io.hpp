@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -42,7 +43,15 @@ enum class Existing {
 // links), flushes it to disk and only then moves it there, so that the file never holds a
 // partial text and the links stay. On failure nothing is left
 // behind and `path` is as it was.
+// The file gets `mode`, or else the mode of the file it replaces, or else the default that the
+// umask leaves. A file that writing in place could not open is not replaced (step create).
 file_result<void> write_file_atomically(const std::filesystem::path& path,
-                                        std::string_view contents, Existing existing);
+                                        std::string_view contents, Existing existing,
+                                        std::optional<mode_t> mode = std::nullopt);
+
+// Removes what saves of `file` (through its links) that were killed part way left behind:
+// temporary files of the names that the writer above gives them, whose writer no longer
+// holds them. Nothing else in the folder is touched. Best effort and silent.
+void remove_leftovers(const std::filesystem::path& file);
 
 }  // namespace corvane::persistence

@@ -69,6 +69,8 @@ shell::result<std::vector<Record>> load(const shell::AppHandle& app, const Store
   auto path = file_path(app, file);
   if (!path)
     return shell::fail(std::move(path.error()));
+  // Every run begins with a load: the first use of the folder since a save was killed.
+  remove_leftovers(*path);
   std::error_code ec;
   const auto status = fs::status(*path, ec);
   if (ec || !fs::exists(status))
