@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -15,6 +17,7 @@
 #include <string_view>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace corvane::persistence {
 
@@ -81,6 +84,36 @@ void sync_folder(const std::filesystem::path& folder) {
     return;
   (void)::fsync(fd);
   ::close(fd);
+}
+
+// Writes every piece in order, with as few calls as the kernel allows; the error, or 0.
+int write_all(int fd, std::span<const std::string_view> pieces) {
+  std::vector<iovec> left;
+  left.reserve(pieces.size());
+  for (const auto piece : pieces) {
+    if (!piece.empty())
+      left.push_back({const_cast<char*>(piece.data()), piece.size()});
+  }
+  std::size_t first = 0;
+  while (first < left.size()) {
+    const auto count = static_cast<int>(std::min<std::size_t>(left.size() - first, IOV_MAX));
+    ssize_t n = ::writev(fd, left.data() + first, count);
+    if (n < 0) {
+      if (errno == EINTR)
+        continue;
+      return errno;
+    }
+    // Drop what was written: whole pieces, then the front of a partly written one.
+    while (n > 0 && first < left.size()) {
+      const auto taken = std::min(static_cast<std::size_t>(n), left[first].iov_len);
+      left[first].iov_base = static_cast<char*>(left[first].iov_base) + taken;
+      left[first].iov_len -= taken;
+      n -= static_cast<ssize_t>(taken);
+      if (left[first].iov_len == 0)
+        ++first;
+    }
+  }
+  return 0;
 }
 
 // Why writing `file` in place would be refused, or 0. A rename over it needs only the
@@ -202,9 +235,16 @@ file_result<std::string> read_file(const std::filesystem::path& path) {
   return contents;
 }
 
-file_result<void> write_file_atomically(const std::filesystem::path& link_or_file,
+file_result<void> write_file_atomically(const std::filesystem::path& path,
                                         std::string_view contents, Existing existing,
                                         std::optional<mode_t> mode) {
+  return write_file_atomically(path, std::span<const std::string_view>(&contents, 1), existing,
+                               mode);
+}
+
+file_result<void> write_file_atomically(const std::filesystem::path& link_or_file,
+                                        std::span<const std::string_view> contents,
+                                        Existing existing, std::optional<mode_t> mode) {
   // A name that is taken, by a link too, is refused as it stands.
   auto target = existing == Existing::replace ? resolve_links(link_or_file)
                                               : LinkTarget{link_or_file, false, {}};
@@ -253,16 +293,8 @@ file_result<void> write_file_atomically(const std::filesystem::path& link_or_fil
   if (kept_mode && ::fchmod(fd.get(), *kept_mode) != 0)
     return give_up(FileError::Step::create, errno);
 
-  std::size_t done = 0;
-  while (done < contents.size()) {
-    const ssize_t n = ::write(fd.get(), contents.data() + done, contents.size() - done);
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      return give_up(FileError::Step::write, errno);
-    }
-    done += static_cast<std::size_t>(n);
-  }
+  if (const int error = write_all(fd.get(), contents))
+    return give_up(FileError::Step::write, error);
   if (::fsync(fd.get()) != 0)
     return give_up(FileError::Step::write, errno);
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -47,6 +48,11 @@ enum class Existing {
 // umask leaves. A file that writing in place could not open is not replaced (step create).
 file_result<void> write_file_atomically(const std::filesystem::path& path,
                                         std::string_view contents, Existing existing,
+                                        std::optional<mode_t> mode = std::nullopt);
+// The same with the contents in consecutive pieces.
+file_result<void> write_file_atomically(const std::filesystem::path& path,
+                                        std::span<const std::string_view> contents,
+                                        Existing existing,
                                         std::optional<mode_t> mode = std::nullopt);
 
 // Removes what saves of `file` (through its links) that were killed part way left behind:

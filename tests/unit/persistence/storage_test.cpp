@@ -53,6 +53,18 @@ TEST(Storage, SaveWritesThePrettyFormAndLoadReadsItBack) {
             (std::set<std::string>{"global-tags.json", "profiles.json"}));
 }
 
+// Long lists are written by several threads and reach the file in pieces.
+TEST(Storage, LongListsReachTheFileWhole) {
+  FakeShell shell;
+  for (const int count : {2047, 2048, 5001}) {
+    const auto profiles = sample_profiles(count);
+    ASSERT_TRUE(save_profiles(shell.handle, profiles).has_value());
+    EXPECT_EQ(read_bytes(shell.data_dir() / "profiles.json"),
+              data::serialize_profiles(profiles, data::JsonForm::pretty).value())
+        << count;
+  }
+}
+
 TEST(Storage, ExactBytes) {
   FakeShell shell;
   ASSERT_TRUE(save_global_tags(shell.handle, {{"t1", "Casa", "#00ff00"}}).has_value());
