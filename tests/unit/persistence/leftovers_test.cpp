@@ -50,9 +50,9 @@ TEST_F(Leftovers, TheNextLoadRemovesTheTemporaryFilesOfKilledSavesAndNothingElse
       ".profiles.json.0123456789abcdeg.tmp",   // not hexadecimal
       "profiles.json.0123456789abcdef.tmp",    // no leading dot
       ".profiles.json.0123456789abcdef.tmp~",  // an editor's backup
-      ".profiles.json.0123456789abcdef.tmpx",  //
+      ".profiles.json.0123456789abcdef.tmpx",
       ".profiles.jsonx.0123456789abcdef.tmp",  // another file's
-      ".notes.json.0123456789abcdef.tmp",      //
+      ".notes.json.0123456789abcdef.tmp",
       ".profiles.json.unreadable-.0123456789abcdef.tmp",
       ".profiles.json.unreadable-20261217T2015Z.0123456789abcdef.tmp",
       ".profiles.json.unreadable-20261217T201500Z-.0123456789abcdef.tmp",
