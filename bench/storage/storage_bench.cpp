@@ -1,12 +1,14 @@
 // Saving and loading profiles.json beside the floor of what any save or load must cost: the
-// same bytes written with write + fsync + rename, and the same text parsed into a plain
-// nlohmann value. Aims: save within 1.5x of the plain write, load within 2x of the DOM parse.
+// same bytes written durably (write + fsync + rename + fsync of the folder), and the same text
+// parsed into a plain nlohmann value. Aims: save within 1.5x of the durable write (see
+// BM_SaveAgainstFloor), load within 2x of the DOM parse.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -94,23 +96,80 @@ void BM_SaveProfiles(benchmark::State& state) {
           corvane::data::serialize_profiles(list, corvane::data::JsonForm::pretty)->size()));
 }
 
+// What any durable replacement of the file must do with the same bytes: write a new file,
+// fsync it, rename it over the old one and fsync the folder, so that the rename itself survives
+// a power cut. No save can cost less.
+bool durable_write(const fs::path& folder, const std::string& text) {
+  const fs::path temporary = folder / ".profiles.json.tmp";
+  const fs::path target = folder / "profiles.json";
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0)
+    return false;
+  const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
+                       ::fsync(fd) == 0;
+  if (::close(fd) != 0 || !written || ::rename(temporary.c_str(), target.c_str()) != 0)
+    return false;
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0)
+    return false;
+  const bool synced = ::fsync(dir) == 0;
+  ::close(dir);
+  return synced;
+}
+
+std::string pretty_text(std::int64_t count) {
+  return corvane::data::serialize_profiles(cached_profiles(count), corvane::data::JsonForm::pretty)
+      .value();
+}
+
 void BM_PlainWriteFsyncRename(benchmark::State& state) {
-  const std::string text = corvane::data::serialize_profiles(cached_profiles(state.range(0)),
-                                                             corvane::data::JsonForm::pretty)
-                               .value();
+  const std::string text = pretty_text(state.range(0));
   Folder folder("com.corvane");
-  fs::create_directories(folder.root / "com.corvane");
-  const fs::path target = folder.root / "com.corvane" / "profiles.json";
-  const fs::path temporary = folder.root / "com.corvane" / "profiles.json.tmp";
+  const fs::path target = folder.root / "com.corvane";
+  fs::create_directories(target);
   for (auto _ : state) {
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0 || ::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()) ||
-        ::fsync(fd) != 0 || ::close(fd) != 0 || ::rename(temporary.c_str(), target.c_str()) != 0) {
+    if (!durable_write(target, text))
       state.SkipWithError("write");
-    }
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                           static_cast<std::int64_t>(text.size()));
+}
+
+// The target's figure: a save and the floor above, taken in turns in one loop so that both
+// meet the same disk and the same neighbours. Counters: the median of each in milliseconds
+// and their ratio (aim: at most 1.5).
+void BM_SaveAgainstFloor(benchmark::State& state) {
+  using clock = std::chrono::steady_clock;
+  const auto& list = cached_profiles(state.range(0));
+  const std::string text = pretty_text(state.range(0));
+  Folder saved("com.corvane");
+  Folder plain("com.corvane");
+  const fs::path plain_folder = plain.root / "com.corvane";
+  fs::create_directories(plain_folder);
+  std::vector<double> save_ms;
+  std::vector<double> floor_ms;
+  for (auto _ : state) {
+    const auto start = clock::now();
+    if (!corvane::persistence::save_profiles(*saved.app, list))
+      state.SkipWithError("save");
+    const auto between = clock::now();
+    if (!durable_write(plain_folder, text))
+      state.SkipWithError("write");
+    const auto end = clock::now();
+    save_ms.push_back(std::chrono::duration<double, std::milli>(between - start).count());
+    floor_ms.push_back(std::chrono::duration<double, std::milli>(end - between).count());
+  }
+  auto median = [](std::vector<double> times) {
+    std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
+    return times[times.size() / 2];
+  };
+  if (save_ms.empty())
+    return;
+  const double save = median(save_ms);
+  const double floor = median(floor_ms);
+  state.counters["save_ms"] = save;
+  state.counters["floor_ms"] = floor;
+  state.counters["ratio"] = save / floor;
 }
 
 // The in-memory half of a save.
@@ -136,9 +195,7 @@ void BM_LoadProfiles(benchmark::State& state) {
 }
 
 void BM_ParseProfilesInMemory(benchmark::State& state) {
-  const std::string text = corvane::data::serialize_profiles(cached_profiles(state.range(0)),
-                                                             corvane::data::JsonForm::pretty)
-                               .value();
+  const std::string text = pretty_text(state.range(0));
   for (auto _ : state) {
     auto parsed = corvane::data::parse_profiles(text);
     benchmark::DoNotOptimize(parsed);
@@ -148,9 +205,7 @@ void BM_ParseProfilesInMemory(benchmark::State& state) {
 }
 
 void BM_NlohmannDomParse(benchmark::State& state) {
-  const std::string text = corvane::data::serialize_profiles(cached_profiles(state.range(0)),
-                                                             corvane::data::JsonForm::pretty)
-                               .value();
+  const std::string text = pretty_text(state.range(0));
   for (auto _ : state) {
     auto value = nlohmann::json::parse(text);
     benchmark::DoNotOptimize(value);
@@ -176,6 +231,7 @@ double fastest(const std::vector<double>& times) {
 
 STORAGE_BENCHMARK(BM_SaveProfiles);
 STORAGE_BENCHMARK(BM_PlainWriteFsyncRename);
+STORAGE_BENCHMARK(BM_SaveAgainstFloor);
 STORAGE_BENCHMARK(BM_SerializeProfiles);
 STORAGE_BENCHMARK(BM_LoadProfiles);
 STORAGE_BENCHMARK(BM_ParseProfilesInMemory);

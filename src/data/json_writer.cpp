@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -47,13 +48,11 @@ Literal make_literal(std::string_view text) {
   return literal;
 }
 
+// Its memory is not cleared first: every byte up to next_ is written before it is read.
 class Buffer {
  public:
-  explicit Buffer(std::size_t size_hint) {
-    text_.resize(size_hint);
-    next_ = text_.data();
-    end_ = next_ + text_.size();
-  }
+  explicit Buffer(std::size_t size_hint)
+      : bytes_(new char[size_hint]), next_(bytes_.get()), end_(next_ + size_hint) {}
 
   // Room for `size` more bytes; the caller then writes and hands back where it stopped.
   char* room(std::size_t size) {
@@ -68,20 +67,23 @@ class Buffer {
     next_ = at + literal.size;
   }
 
-  std::string take() && {
-    text_.resize(static_cast<std::size_t>(next_ - text_.data()));
-    return std::move(text_);
-  }
+  std::size_t size() const { return static_cast<std::size_t>(next_ - bytes_.get()); }
+  std::string_view text() const { return {bytes_.get(), size()}; }
+  std::unique_ptr<char[]> take() && { return std::move(bytes_); }
 
  private:
   void grow(std::size_t size) {
-    const auto used = static_cast<std::size_t>(next_ - text_.data());
-    text_.resize(std::max(text_.size() * 2, used + size));
-    next_ = text_.data() + used;
-    end_ = text_.data() + text_.size();
+    const std::size_t used = this->size();
+    const auto capacity = static_cast<std::size_t>(end_ - bytes_.get());
+    const std::size_t larger = std::max(capacity * 2, used + size);
+    std::unique_ptr<char[]> bytes(new char[larger]);
+    std::memcpy(bytes.get(), bytes_.get(), used);
+    bytes_ = std::move(bytes);
+    next_ = bytes_.get() + used;
+    end_ = bytes_.get() + larger;
   }
 
-  std::string text_;
+  std::unique_ptr<char[]> bytes_;
   char* next_;
   char* end_;
 };
@@ -290,6 +292,40 @@ void write_global_tag(Buffer& out, const GlobalTag& t, const Layout& layout) {
   out.put(layout.close);
 }
 
+// A record's texts live in their own heap blocks, scattered over memory; in a long list,
+// waiting for each in turn costs more than writing them. Asking for the texts of a record a
+// few places ahead lets those waits overlap. The tags are reached through their own array, so
+// their texts are asked for once the array has had time to arrive.
+constexpr std::size_t kFetchAhead = 8;
+
+void fetch(const std::string& text) {
+  __builtin_prefetch(text.data());
+}
+
+void fetch_texts(const Profile& p) {
+  fetch(p.id);
+  fetch(p.name);
+  fetch(p.user_data_dir.native());
+  if (p.number)
+    fetch(*p.number);
+  if (p.last_notification_date)
+    fetch(*p.last_notification_date);
+  __builtin_prefetch(p.tags.data());
+}
+
+void fetch_tags(const Profile& p) {
+  for (const auto& tag : p.tags)
+    fetch(tag);
+}
+
+void fetch_texts(const GlobalTag& t) {
+  fetch(t.id);
+  fetch(t.name);
+  fetch(t.color);
+}
+
+void fetch_tags(const GlobalTag&) {}
+
 // The records of a list: each at depth 1 after "[" (the list's first) or ",", with a line
 // feed and two spaces before it in pretty form, and "]" after the list's last, on a line of
 // its own in pretty form. A list is written whole, or in consecutive slices.
@@ -301,6 +337,10 @@ bool write_records(Buffer& out, std::span<const Record> records, JsonForm form, 
   static const Literal next[2] = {make_literal(","), make_literal(",\n  ")};
   static const Literal last[2] = {make_literal("]"), make_literal("\n]")};
   for (std::size_t i = 0; i < records.size(); ++i) {
+    if (i + kFetchAhead < records.size())
+      fetch_texts(records[i + kFetchAhead]);
+    if (i + kFetchAhead / 2 < records.size())
+      fetch_tags(records[i + kFetchAhead / 2]);
     out.put(i == 0 && opens_list ? first[pretty] : next[pretty]);
     if (!write(records[i]))
       return false;
@@ -363,18 +403,39 @@ shell::result<std::string> serialize_profile(const Profile& profile, JsonForm fo
   if (!write_profile(out, profile, layout_for(kProfileKeys, form, 0))) {
     return shell::fail(std::string(kInvalidPath));
   }
-  return std::move(out).take();
+  return std::string(out.text());
 }
 
 std::string serialize_global_tag(const GlobalTag& tag, JsonForm form) {
   Buffer out(size_hint(tag));
   write_global_tag(out, tag, layout_for(kGlobalTagKeys, form, 0));
-  return std::move(out).take();
+  return std::string(out.text());
 }
 
-shell::result<std::string> serialize_profiles(const std::vector<Profile>& profiles, JsonForm form) {
+WrittenText::WrittenText(std::string_view text) {
+  std::unique_ptr<char[]> bytes(new char[text.size()]);
+  std::memcpy(bytes.get(), text.data(), text.size());
+  add(std::move(bytes), text.size());
+}
+
+void WrittenText::add(std::unique_ptr<char[]> bytes, std::size_t size) {
+  pieces_.push_back(std::string_view(bytes.get(), size));
+  storage_.push_back(std::move(bytes));
+  size_ += size;
+}
+
+std::string WrittenText::joined() const {
+  std::string text;
+  text.reserve(size_);
+  for (const auto piece : pieces_)
+    text += piece;
+  return text;
+}
+
+shell::result<WrittenText> serialize_profiles_in_pieces(const std::vector<Profile>& profiles,
+                                                        JsonForm form) {
   if (profiles.empty())
-    return std::string("[]");
+    return WrittenText("[]");
   const std::span<const Profile> all(profiles);
   // Large lists are bound by fetching thousands of scattered records from memory; a few
   // threads, each writing a slice, overlap that wait. Small lists never start a thread.
@@ -382,7 +443,7 @@ shell::result<std::string> serialize_profiles(const std::vector<Profile>& profil
       {kMaxSlices, profiles.size() / kProfilesPerSlice, std::thread::hardware_concurrency()});
   if (slices < 2)
     slices = 1;
-  std::vector<std::optional<std::string>> parts(slices);
+  std::vector<std::optional<Buffer>> parts(slices);
   auto write_slice = [&](std::size_t index) {
     const std::size_t begin = all.size() * index / slices;
     const std::size_t end = all.size() * (index + 1) / slices;
@@ -391,7 +452,7 @@ shell::result<std::string> serialize_profiles(const std::vector<Profile>& profil
     const Layout& layout = layout_for(kProfileKeys, form, 1);
     if (write_records(out, slice, form, index == 0, index + 1 == slices,
                       [&](const Profile& p) { return write_profile(out, p, layout); })) {
-      parts[index] = std::move(out).take();
+      parts[index] = std::move(out);
     }
   };
   {
@@ -405,22 +466,20 @@ shell::result<std::string> serialize_profiles(const std::vector<Profile>& profil
     }
     write_slice(0);
   }
-  if (slices == 1) {
-    if (!parts[0])
-      return shell::fail(std::string(kInvalidPath));
-    return std::move(*parts[0]);
-  }
-  std::size_t size = 0;
-  for (const auto& part : parts) {
+  WrittenText text;
+  for (auto& part : parts) {
     if (!part)
       return shell::fail(std::string(kInvalidPath));
-    size += part->size();
+    const std::size_t size = part->size();
+    text.add(std::move(*part).take(), size);
   }
-  std::string text;
-  text.reserve(size);
-  for (const auto& part : parts)
-    text += *part;
   return text;
+}
+
+shell::result<std::string> serialize_profiles(const std::vector<Profile>& profiles, JsonForm form) {
+  return serialize_profiles_in_pieces(profiles, form).map([](const WrittenText& text) {
+    return text.joined();
+  });
 }
 
 std::string serialize_global_tags(const std::vector<GlobalTag>& tags, JsonForm form) {
@@ -433,7 +492,7 @@ std::string serialize_global_tags(const std::vector<GlobalTag>& tags, JsonForm f
     write_global_tag(out, t, layout);
     return true;
   });
-  return std::move(out).take();
+  return std::string(out.text());
 }
 
 shell::result<shell::json> profile_to_json(const Profile& p) {

@@ -12,6 +12,10 @@ shell::result<void> read(std::string_view text, RecordReader& reader) {
   // nlohmann skips a leading byte-order mark without a word; the files must not have one.
   if (text.starts_with("\xEF\xBB\xBF"))
     return shell::fail("unexpected byte-order mark");
+  // nlohmann takes a NUL for the end of input and would not look at what follows it. A raw
+  // NUL is never valid JSON, so its mere presence fails the text.
+  if (text.find('\0') != std::string_view::npos)
+    return shell::fail("unexpected NUL byte");
   const char* begin = text.data();
   if (!nlohmann::json::sax_parse(begin, begin + text.size(), &reader,
                                  nlohmann::json::input_format_t::json, /*strict=*/true,

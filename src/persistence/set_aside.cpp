@@ -1,5 +1,7 @@
 #include "persistence/set_aside.hpp"
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <ctime>
 #include <string>
@@ -44,10 +46,15 @@ void set_aside(const std::filesystem::path& file, std::string_view contents) {
   const std::string prefix = file.filename().string() + ".unreadable-";
   if (already_kept(folder, prefix, contents))
     return;
+  // The copy holds what the file held, so it is closed to whoever the file was closed to.
+  std::optional<mode_t> mode;
+  struct stat info {};
+  if (::stat(file.c_str(), &info) == 0)
+    mode = info.st_mode & 0777;
   const std::string name = prefix + utc_stamp();
   for (int n = 1; n <= 100; ++n) {
     const std::string numbered = n == 1 ? name : name + "-" + std::to_string(n);
-    auto kept = write_file_atomically(folder / numbered, contents, Existing::keep);
+    auto kept = write_file_atomically(folder / numbered, contents, Existing::keep, mode);
     if (kept || kept.error().code != std::errc::file_exists)
       return;
   }

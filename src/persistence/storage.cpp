@@ -1,5 +1,6 @@
 #include "persistence/storage.hpp"
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -69,6 +70,8 @@ shell::result<std::vector<Record>> load(const shell::AppHandle& app, const Store
   auto path = file_path(app, file);
   if (!path)
     return shell::fail(std::move(path.error()));
+  // Every run begins with a load: the first use of the folder since a save was killed.
+  remove_leftovers(*path);
   std::error_code ec;
   const auto status = fs::status(*path, ec);
   if (ec || !fs::exists(status))
@@ -91,7 +94,8 @@ shell::result<std::vector<Record>> load(const shell::AppHandle& app, const Store
   return std::vector<Record>{};
 }
 
-shell::result<void> save(const fs::path& path, const StoredFile& file, std::string_view text) {
+shell::result<void> save(const fs::path& path, const StoredFile& file,
+                         std::span<const std::string_view> text) {
   auto written = write_file_atomically(path, text, Existing::replace);
   if (!written)
     return shell::fail(failure(file, written.error()));
@@ -121,11 +125,11 @@ shell::result<void> save_profiles(const shell::AppHandle& app,
   auto path = get_profiles_path(app);
   if (!path)
     return shell::fail(std::move(path.error()));
-  auto text = data::serialize_profiles(profiles, data::JsonForm::pretty);
+  auto text = data::serialize_profiles_in_pieces(profiles, data::JsonForm::pretty);
   if (!text) {
     return shell::fail("failed to serialize profiles: " + text.error());
   }
-  return save(*path, kProfiles, *text);
+  return save(*path, kProfiles, text->pieces());
 }
 
 shell::result<void> save_global_tags(const shell::AppHandle& app,
@@ -134,7 +138,9 @@ shell::result<void> save_global_tags(const shell::AppHandle& app,
   if (!path)
     return shell::fail(std::move(path.error()));
   // Tags have no path, so their text always comes out.
-  return save(*path, kGlobalTags, data::serialize_global_tags(tags, data::JsonForm::pretty));
+  const std::string text = data::serialize_global_tags(tags, data::JsonForm::pretty);
+  const std::string_view whole = text;
+  return save(*path, kGlobalTags, std::span<const std::string_view>(&whole, 1));
 }
 
 }  // namespace corvane::persistence

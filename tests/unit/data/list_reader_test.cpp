@@ -65,6 +65,28 @@ TEST(ListReader, OneFailingElementFailsTheWholeList) {
   }
 }
 
+// nlohmann stops at a NUL as at the end of input, so bytes after one would go unseen.
+TEST(ListReader, ANulAnywhereFailsTheList) {
+  using namespace std::string_literals;
+  const std::vector<std::string> texts = {
+      "\0[]"s,
+      "[" + kOne + "\0,"s + kTwo + "]",
+      "[" + kOne + "]\0junk"s,
+      "[" + kOne + "]\0"s,
+      "[]\n\0"s,
+      R"([{"id":"a\u0000","name":"A","user_data_dir":"/a","tags":[]}])"s + "\0"s,
+  };
+  for (const auto& text : texts) {
+    SCOPED_TRACE(::testing::PrintToString(text));
+    EXPECT_FALSE(parse_profiles(text).has_value());
+    EXPECT_FALSE(parse_global_tags(text).has_value());
+  }
+  // An escaped NUL inside a string is text like any other.
+  auto escaped = parse_profiles(R"([{"id":"a\u0000","name":"A","user_data_dir":"/a","tags":[]}])");
+  ASSERT_TRUE(escaped.has_value()) << escaped.error();
+  EXPECT_EQ(escaped->at(0).id, std::string("a\0", 2));
+}
+
 TEST(ListReader, NestingCountsTheListAndTheRecord) {
   // list, record, tags and 124 arrays inside it: 127 levels.
   auto deep = [](std::size_t inner) {

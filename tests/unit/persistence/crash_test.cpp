@@ -57,6 +57,9 @@ TEST(CrashSafety, ProcessKilledDuringSavesLeavesAWholeFile) {
     ASSERT_TRUE(WIFSIGNALED(status));
 
     EXPECT_TRUE(whole(load_profiles(shell.handle))) << "round " << round;
+    // The load also cleared what the killed save left behind.
+    EXPECT_EQ(entries(shell.data_dir()), std::set<std::string>{"profiles.json"})
+        << "round " << round;
   }
 }
 
@@ -64,9 +67,13 @@ TEST(CrashSafety, LoadsDuringSavesSeeWholeFiles) {
   FakeShell shell;
   ASSERT_TRUE(save_profiles(shell.handle, kBig).has_value());
   std::atomic<bool> done = false;
+  std::atomic<int> failed_saves = 0;
+  // Each load looks for leftovers of killed saves: it must not take a running save's file.
   std::thread saver([&] {
-    for (int i = 0; i < 60; ++i)
-      (void)save_profiles(shell.handle, i % 2 ? kBig : kSmall);
+    for (int i = 0; i < 60; ++i) {
+      if (!save_profiles(shell.handle, i % 2 ? kBig : kSmall))
+        ++failed_saves;
+    }
     done = true;
   });
   int torn = 0;
@@ -78,6 +85,7 @@ TEST(CrashSafety, LoadsDuringSavesSeeWholeFiles) {
   }
   saver.join();
   EXPECT_EQ(torn, 0) << "of " << loads << " loads";
+  EXPECT_EQ(failed_saves, 0);
   // A torn read would also have been set aside as unreadable.
   for (const auto& name : entries(shell.data_dir())) {
     EXPECT_FALSE(name.starts_with("profiles.json.unreadable-")) << name;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -46,6 +47,11 @@ const std::vector<std::string> kUnparseable = {
     "[" + kProfile + "," + R"({"id":"b","name":"B","user_data_dir":"/b"})" + "," + kProfile + "]",
     "[" + kProfile,
     R"([{"id":5,"name":"x","color":"#fff"}])",
+    // A NUL wherever it stands, even where only the end of the text would follow.
+    std::string("\0[]", 3),
+    std::string("[\0]", 3),
+    std::string("[]\0 junk", 8),
+    std::string("[]\0", 3),
 };
 
 // <file>.unreadable-YYYYMMDDTHHMMSSZ, perhaps followed by -<n>.
@@ -147,6 +153,22 @@ TEST(Unreadable, NextSaveReplacesTheFileAndTheCopyStays) {
   const auto copies = kept_copies(shell.data_dir(), "profiles.json");
   ASSERT_EQ(copies.size(), 1u);
   EXPECT_EQ(read_bytes(shell.data_dir() / copies[0]), "{\"lost\": true}");
+}
+
+TEST(Unreadable, TheCopyIsClosedToWhomTheFileWas) {
+  for (const mode_t mode : {0600, 0640, 0644}) {
+    FakeShell shell;
+    std::filesystem::create_directories(shell.data_dir());
+    const auto path = shell.data_dir() / "profiles.json";
+    write_bytes(path, "{\"number\": \"+34 600 000 000\"}");
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+    ASSERT_TRUE(kFiles[0].loads_empty(shell.handle));
+    const auto copies = kept_copies(shell.data_dir(), "profiles.json");
+    ASSERT_EQ(copies.size(), 1u);
+    struct stat info {};
+    ASSERT_EQ(::stat((shell.data_dir() / copies[0]).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, mode);
+  }
 }
 
 }  // namespace
