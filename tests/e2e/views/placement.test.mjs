@@ -107,6 +107,9 @@ describe('messaging views on screen', () => {
       if (answer[0] === 'ok') assert.equal(answer[1], null);
       else assert.deepEqual(answer, refused);
     }
+    // A loaded machine can take a while to list the new page; a second view would follow it.
+    for (let waited = 0; waited < 15000 && (await session.app.pageCount(session.site.url)) < 3; waited += 100)
+      await sleep(100);
     await sleep(1500);
     assert.equal(await session.app.pageCount(session.site.url), 3);
   });
