@@ -1,4 +1,4 @@
-import { ChangeDetectorRef, Component, OnDestroy, OnInit, inject } from '@angular/core';
+import { ChangeDetectorRef, Component, OnDestroy, OnInit, inject, signal } from '@angular/core';
 import { toSignal } from '@angular/core/rxjs-interop';
 import { Profile } from '../models/profile';
 import { ExpandedWebview } from '../expanded-webview/expanded-webview';
@@ -41,6 +41,7 @@ import { WebviewController } from '../services/webview-controller';
       <app-profile-grid
         [profiles]="profiles()"
         [profileTitles]="profileTitles"
+        [redraw]="redraw()"
         (expand)="expandWebview($event)"
         (mute)="onClickMute($event)"
         (edit)="onEditProfile($event)"
@@ -60,6 +61,8 @@ export class WebviewsGrid implements OnInit, OnDestroy {
   protected readonly profiles = toSignal(this.profileManager.profiles$, { requireSync: true });
   /** Latest page title per profile id; filled in place, one map for the life of the screen. */
   protected readonly profileTitles = new Map<string, string>();
+  /** Bumped when every card must render again: a mute flag put back in place on its object. */
+  protected readonly redraw = signal(0);
 
   ngOnInit(): void {
     // Neither is awaited: a failed first load or subscription is left to the global listener.
@@ -114,7 +117,10 @@ export class WebviewsGrid implements OnInit, OnDestroy {
   }
 
   onClickMute(profile: Profile): void {
-    this.profileManager.toggleProfileMute(profile).catch(() => this.render());
+    this.profileManager.toggleProfileMute(profile).catch(() => {
+      this.redraw.update((n) => n + 1);
+      this.render();
+    });
   }
 
   onEditProfile(id: string): void {
