@@ -29,12 +29,14 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const id = (n) => `00000000-0000-4000-8000-${String(n).padStart(12, '0')}`;
 const now = 'performance.timeOrigin + performance.now()';
 
+// NaN when storage_bench no longer has that benchmark: the floor still stands beside the figure.
 async function saveTime() {
   const { stdout } = await promisify(execFile)(programs.storage, [
     '--benchmark_filter=BM_SaveProfiles/1000$', '--benchmark_format=json', '--benchmark_repetitions=5',
     '--benchmark_report_aggregates_only=true',
-  ]);
-  const median = JSON.parse(stdout).benchmarks.find((b) => b.aggregate_name === 'median');
+  ]).catch(() => ({ stdout: '{}' }));
+  const median = JSON.parse(stdout).benchmarks?.find((b) => b.aggregate_name === 'median');
+  if (!median) return NaN;
   return median.real_time / (median.time_unit === 'us' ? 1000 : median.time_unit === 'ns' ? 1e6 : 1);
 }
 
