@@ -5,8 +5,9 @@
 // kept warm per program, and prints the figures. For the program with profiles it also prints
 // when the first card shows (a pixel inside it turns the card's colour; the profiles are logged
 // out, so the card is red-100), which the bare window has no counterpart of.
-// Usage: first_paint [runs] Run under an X server without a window manager (xvfb-run), so that
-// windows open at the top-left corner.
+// Usage: first_paint [runs, 30 by default: on a shared machine single runs spread over +-50 %]
+// Run under an X server without a window manager (xvfb-run), so that windows open at the
+// top-left corner.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
@@ -222,7 +223,7 @@ double median(std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int runs = argc > 1 ? std::atoi(argv[1]) : 15;
+  int runs = argc > 1 ? std::atoi(argv[1]) : 30;
   Display* display = XOpenDisplay(nullptr);
   if (!display) {
     std::cerr << "first_paint: no X display; run it under xvfb-run\n";
