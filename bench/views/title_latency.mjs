@@ -157,7 +157,9 @@ try {
   console.log(`  save of ${stored} profiles alone (storage_bench, median): ${save.toFixed(2)} ms`);
   const beyond = (q) => quantile(ours, q) - save;
   const overFloor = (q) => quantile(ours, q) - quantile(floor, q);
+  const floorBeyond = (q) => quantile(floor, q) - save;
   console.log(`  beyond the save:  median ${beyond(0.5).toFixed(2)} ms, p90 ${beyond(0.9).toFixed(2)} ms (aim: each at most 16 ms)`);
+  console.log(`    the floor itself beyond the save: median ${floorBeyond(0.5).toFixed(2)} ms, p90 ${floorBeyond(0.9).toFixed(2)} ms`);
   console.log(`  beyond the floor: median ${overFloor(0.5).toFixed(2)} ms, p90 ${overFloor(0.9).toFixed(2)} ms`);
 } finally {
   for (const p of running) await p.stop();
