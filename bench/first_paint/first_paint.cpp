@@ -1,9 +1,13 @@
 // Time from starting a program to the first paint of its page on screen: the moment a pixel
 // of the window turns the page's background colour (#111714), read straight from the X server.
-// Compares the real program with a bare WebKitGTK window showing the same page, alternating
-// them, each run with fresh data (a first start) over caches kept warm per program, and prints
-// the figures. Usage: first_paint [runs] Run under an X server without a window manager (xvfb-run),
-// so that windows open at the top-left corner.
+// Compares the real program, started with 0, 10 and 100 profiles in profiles.json, with a bare
+// WebKitGTK window showing the same page, alternating them, each run with fresh data over caches
+// kept warm per program, and prints the figures. For the program with profiles it also prints
+// when the first card shows (a pixel inside it turns the card's colour; the profiles are logged
+// out, so the card is red-100), which the bare window has no counterpart of.
+// Usage: first_paint [runs, 30 by default: on a shared machine single runs spread over +-50 %]
+// Run under an X server without a window manager (xvfb-run), so that windows open at the
+// top-left corner.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
@@ -30,10 +34,13 @@ using Clock = std::chrono::steady_clock;
 constexpr unsigned long page_colour = 0x111714;
 constexpr int sample_x = 10;
 constexpr int sample_y = 590;
+// Inside the first card's padding, in the 800 x 600 window.
+constexpr unsigned long card_colour = 0xFFE2E2;
+constexpr int card_x = 40;
+constexpr int card_y = 340;
 
-unsigned long sample(Display* display) {
-  XImage* image =
-      XGetImage(display, DefaultRootWindow(display), sample_x, sample_y, 1, 1, AllPlanes, ZPixmap);
+unsigned long sample(Display* display, int x = sample_x, int y = sample_y) {
+  XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, 1, 1, AllPlanes, ZPixmap);
   if (!image)
     return 0;
   unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
@@ -82,8 +89,40 @@ bool wait_exit(pid_t pid, std::chrono::seconds limit) {
 struct Program {
   std::string name;
   std::vector<std::string> args;  // {{data}} stands for the run's data folder
+  int profiles = -1;              // written to profiles.json before the start; -1: none
   std::filesystem::path caches;   // cache and configuration, kept warm from run to run
   std::vector<double> times;
+  std::vector<double> card_times;
+};
+
+// A profiles.json of `count` logged-out profiles whose folders lie in the data folder.
+void write_profiles(const std::filesystem::path& data, int count) {
+  const auto folder = data / "com.corvane";
+  std::filesystem::create_directories(folder);
+  std::string text = "[";
+  for (int n = 0; n < count; ++n) {
+    char id[40];
+    std::snprintf(id, sizeof id, "00000000-0000-4000-8000-%012d", n);
+    text += n ? ",\n" : "\n";
+    text += "  {\n    \"id\": \"" + std::string(id) + "\",\n    \"name\": \"Perfil " +
+            std::to_string(n) + "\",\n    \"user_data_dir\": \"" +
+            (folder / ("profile_" + std::to_string(n))).string() +
+            "\",\n    \"unread\": false,\n    \"is_logged_in\": false,\n    \"number\": "
+            "\"+34 600 000 000\",\n    \"muted\": false,\n    \"tags\": [],\n"
+            "    \"last_notification_date\": null\n  }";
+  }
+  text += count ? "\n]" : "]";
+  std::FILE* file = std::fopen((folder / "profiles.json").c_str(), "w");
+  if (!file || std::fwrite(text.data(), 1, text.size(), file) != text.size()) {
+    std::cerr << "cannot write profiles.json\n";
+    std::exit(1);
+  }
+  std::fclose(file);
+}
+
+struct Times {
+  double paint = -1;  // ms to the page's first paint; negative when none came within 20 s
+  double card = -1;   // ms to the first card, for a program started with profiles
 };
 
 // The engine's helper processes outlive the program by a moment and may still be writing.
@@ -97,9 +136,7 @@ void remove_folder(const std::filesystem::path& folder) {
   }
 }
 
-// Milliseconds from the start of the process to the first paint, or a negative number when
-// no paint came within 20 s.
-double one_run(Display* display, const Program& program) {
+Times one_run(Display* display, const Program& program) {
   // The screen must not show the colour already.
   for (auto until = Clock::now() + std::chrono::seconds(10);
        sample(display) == page_colour && Clock::now() < until;) {
@@ -109,6 +146,8 @@ double one_run(Display* display, const Program& program) {
   std::filesystem::path folder = mkdtemp(pattern);
   for (const char* sub : {"tmp", "cache", "config"})
     std::filesystem::create_directory(folder / sub);
+  if (program.profiles >= 0)
+    write_profiles(folder, program.profiles);
 
   std::vector<std::string> args;
   for (const auto& arg : program.args)
@@ -148,12 +187,16 @@ double one_run(Display* display, const Program& program) {
   }
   posix_spawn_file_actions_destroy(&actions);
 
-  double elapsed = -1;
+  Times times;
+  const bool cards = program.profiles > 0;
   for (auto until = start + std::chrono::seconds(20); Clock::now() < until;) {
-    if (sample(display) == page_colour) {
-      elapsed = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    const double now = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    if (times.paint < 0 && sample(display) == page_colour)
+      times.paint = now;
+    if (cards && times.card < 0 && sample(display, card_x, card_y) == card_colour)
+      times.card = now;
+    if (times.paint >= 0 && (!cards || times.card >= 0))
       break;
-    }
     std::this_thread::sleep_for(std::chrono::microseconds(250));
   }
 
@@ -168,7 +211,7 @@ double one_run(Display* display, const Program& program) {
        ++attempt) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  return elapsed;
+  return times;
 }
 
 double median(std::vector<double> values) {
@@ -180,16 +223,19 @@ double median(std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int runs = argc > 1 ? std::atoi(argv[1]) : 15;
+  int runs = argc > 1 ? std::atoi(argv[1]) : 30;
   Display* display = XOpenDisplay(nullptr);
   if (!display) {
     std::cerr << "first_paint: no X display; run it under xvfb-run\n";
     return 1;
   }
   std::vector<Program> programs = {
-      {"corvane", {CORVANE_BIN}, {}, {}},
-      {"bare WebKitGTK window", {BARE_BIN, WEB_DIST, "{{data}}"}, {}, {}},
+      {"corvane, 0 profiles", {CORVANE_BIN}, 0, {}, {}, {}},
+      {"corvane, 10 profiles", {CORVANE_BIN}, 10, {}, {}, {}},
+      {"corvane, 100 profiles", {CORVANE_BIN}, 100, {}, {}, {}},
+      {"bare WebKitGTK window", {BARE_BIN, WEB_DIST, "{{data}}"}, -1, {}, {}, {}},
   };
+  const Program& bare = programs.back();
   for (auto& program : programs) {
     char pattern[] = "/tmp/first-paint-caches-XXXXXX";
     program.caches = mkdtemp(pattern);
@@ -200,27 +246,35 @@ int main(int argc, char** argv) {
   for (int run = 0; run < runs; ++run) {
     for (std::size_t i = 0; i < programs.size(); ++i) {
       auto& program = programs[(i + static_cast<std::size_t>(run)) % programs.size()];
-      double ms = one_run(display, program);
-      if (ms < 0) {
-        std::cerr << program.name << ": no first paint within 20 s\n";
+      Times times = one_run(display, program);
+      if (times.paint < 0 || (program.profiles > 0 && times.card < 0)) {
+        std::cerr << program.name << ": no first paint or no card within 20 s\n";
         return 1;
       }
-      program.times.push_back(ms);
+      program.times.push_back(times.paint);
+      if (program.profiles > 0)
+        program.card_times.push_back(times.card);
     }
   }
   XCloseDisplay(display);
   for (const auto& program : programs)
     remove_folder(program.caches);
 
-  std::printf("time to first paint, %d runs each (ms)\n", runs);
-  std::printf("%-24s %8s %8s %8s %8s\n", "", "median", "mean", "min", "max");
+  std::printf("time from exec to the first paint of the page, %d runs each (ms)\n", runs);
+  std::printf("%-24s %8s %8s %8s %8s %14s %12s\n", "", "median", "mean", "min", "max",
+              "ratio to bare", "first card");
   for (const auto& p : programs) {
     double mean = std::accumulate(p.times.begin(), p.times.end(), 0.0) / double(p.times.size());
-    std::printf("%-24s %8.1f %8.1f %8.1f %8.1f\n", p.name.c_str(), median(p.times), mean,
+    std::printf("%-24s %8.1f %8.1f %8.1f %8.1f %14.3f", p.name.c_str(), median(p.times), mean,
                 *std::min_element(p.times.begin(), p.times.end()),
-                *std::max_element(p.times.begin(), p.times.end()));
+                *std::max_element(p.times.begin(), p.times.end()),
+                median(p.times) / median(bare.times));
+    if (p.card_times.empty())
+      std::printf(" %12s\n", "-");
+    else
+      std::printf(" %12.1f\n", median(p.card_times));
   }
-  std::printf("ratio of medians (corvane / bare): %.3f (target: at most 1.1)\n",
-              median(programs[0].times) / median(programs[1].times));
+  std::printf("ratio of medians at 100 profiles (corvane / bare): %.3f (target: at most 1.1)\n",
+              median(programs[2].times) / median(bare.times));
   return 0;
 }

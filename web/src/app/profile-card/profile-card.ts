@@ -1,15 +1,17 @@
-import { Component, computed, inject, input, output, signal } from '@angular/core';
+import { ChangeDetectionStrategy, Component, computed, inject, input, output, signal } from '@angular/core';
 import { toSignal } from '@angular/core/rxjs-interop';
 import { Profile } from '../models/profile';
 import { TagManager } from '../services/tag-manager';
 import { ProfileMenu } from '../profile-menu/profile-menu';
 import { formatLastNotificationDate, getUnreadCount, hasUnreadMessages } from './card-text';
 
-// Default change detection on purpose: the mute toggle flips `muted` on the very object the card
-// holds, and the card must show that before any new list arrives.
+// OnPush: with a thousand cards, a title or a profile from the native side renders its own card
+// only. The mute toggle flips `muted` on the very object the card holds; the button's own click
+// renders the card, and `renderKey` changes when every card must render again without a new input.
 @Component({
   selector: 'app-profile-card',
   imports: [ProfileMenu],
+  changeDetection: ChangeDetectionStrategy.OnPush,
   template: `
     <div
       class="relative cursor-pointer rounded-lg border-2 p-4 transition-all duration-200 hover:shadow-lg"
@@ -78,6 +80,8 @@ export class ProfileCard {
 
   readonly profile = input.required<Profile>();
   readonly profileTitle = input<string>();
+  /** Changes with the calendar day (the relative date) and when the main screen renders all. */
+  readonly renderKey = input('');
   readonly expand = output<string>();
   readonly mute = output<Profile>();
   readonly edit = output<string>();
@@ -98,7 +102,7 @@ export class ProfileCard {
     return this.unread() ? 'border-green-500 bg-green-100' : 'border-gray-300 bg-green-50';
   }
 
-  // Read at every rendering, so "Hoy" turns into "Ayer" without a new record.
+  // Read at every rendering of the card, which `renderKey` brings on a new day.
   protected lastNotification(): string {
     return formatLastNotificationDate(this.profile().last_notification_date);
   }

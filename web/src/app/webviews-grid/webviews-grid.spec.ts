@@ -160,6 +160,21 @@ describe('app-webviews-grid', () => {
       expect(cards().map((c) => c.querySelector('h3')!.textContent)).toEqual(['Ana María', 'Beto']);
       expect(card('a').classList).toContain('border-red-400');
     });
+
+    it('a card untouched by the event still follows the calendar day: "Hoy" turns into "Ayer"', () => {
+      vi.useFakeTimers({ toFake: ['Date'] });
+      try {
+        vi.setSystemTime(new Date(2026, 0, 31, 23, 50));
+        const seen = new Date(2026, 0, 31, 9, 5).toISOString();
+        bridge.emit('profile-updated', profile('a', { name: 'Ana', last_notification_date: seen }));
+        expect(card('a').textContent).toContain('Última notificación: Hoy, 09:05');
+        vi.setSystemTime(new Date(2026, 1, 1, 0, 10));
+        bridge.emit('title-changed', ['b', 'Chats']);
+        expect(card('a').textContent).toContain('Última notificación: Ayer, 09:05');
+      } finally {
+        vi.useRealTimers();
+      }
+    });
   });
 
   describe('the card menus and the mute button', () => {

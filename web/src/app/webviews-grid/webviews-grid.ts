@@ -1,4 +1,4 @@
-import { ChangeDetectorRef, Component, OnDestroy, OnInit, inject } from '@angular/core';
+import { ChangeDetectorRef, Component, OnDestroy, OnInit, inject, signal } from '@angular/core';
 import { toSignal } from '@angular/core/rxjs-interop';
 import { Profile } from '../models/profile';
 import { ExpandedWebview } from '../expanded-webview/expanded-webview';
@@ -43,6 +43,7 @@ import { WebviewController } from '../services/webview-controller';
         [attr.inert]="underOverlay()"
         [profiles]="profiles()"
         [profileTitles]="profileTitles"
+        [redraw]="redraw()"
         (expand)="expandWebview($event)"
         (mute)="onClickMute($event)"
         (edit)="onEditProfile($event)"
@@ -62,6 +63,8 @@ export class WebviewsGrid implements OnInit, OnDestroy {
   protected readonly profiles = toSignal(this.profileManager.profiles$, { requireSync: true });
   /** Latest page title per profile id; filled in place, one map for the life of the screen. */
   protected readonly profileTitles = new Map<string, string>();
+  /** Bumped when every card must render again: a mute flag put back in place on its object. */
+  protected readonly redraw = signal(0);
 
   ngOnInit(): void {
     // Neither is awaited: a failed first load or subscription is left to the global listener.
@@ -116,7 +119,10 @@ export class WebviewsGrid implements OnInit, OnDestroy {
   }
 
   onClickMute(profile: Profile): void {
-    this.profileManager.toggleProfileMute(profile).catch(() => this.render());
+    this.profileManager.toggleProfileMute(profile).catch(() => {
+      this.redraw.update((n) => n + 1);
+      this.render();
+    });
   }
 
   onEditProfile(id: string): void {
