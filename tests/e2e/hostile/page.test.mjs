@@ -8,6 +8,7 @@ import { chmod, mkdir, readdir, readFile, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
+import { listTargets, Page } from '../driver/index.mjs';
 import { siteUrl } from '../driver/site.mjs';
 import { Session, profile, sleep } from '../views/session.mjs';
 
@@ -53,6 +54,7 @@ const LOCAL_ADDRESSES = [
   'file:///etc/passwd',
   "javascript:document.title='(9) js'",
   'data:text/html,<script>document.title="(9) data"</script>',
+  'corvane://localhost/index.html',
 ];
 
 // The desktop's default handler for every scheme and file type the page might reach: a script
@@ -114,6 +116,25 @@ describe('a hostile messaging page', () => {
       }
     }
     throw new Error(`no answer to ${command}`);
+  }
+
+  // A fresh connection to the hostile view's page as it is now, since after a navigation the
+  // old one may no longer answer; `hostile` is left unusable when the view has no live page.
+  // Answers the page's address.
+  async function followHostile() {
+    const known = [session.main.socketPath, other.socketPath];
+    for (const deadline = Date.now() + 10000; ; await sleep(100)) {
+      const targets = (await listTargets(session.app.port)).filter((t) => !known.includes(t.socket));
+      if (targets.length === 1) {
+        hostile.close();
+        hostile = await Page.connect(session.app.port, targets[0].socket, { timeout: 3000 }).catch(
+          () => ({ evaluate: () => Promise.reject(new Error('no live page')), close() {} }),
+        );
+        hostile.socketPath = targets[0].socket;
+        return targets[0].url;
+      }
+      if (Date.now() > deadline) throw new Error(`the hostile view has no one page: ${JSON.stringify(targets)}`);
+    }
   }
 
   before(async () => {
@@ -322,14 +343,22 @@ describe('a hostile messaging page', () => {
     for (const url of LOCAL_ADDRESSES) {
       await hostile.evaluate(`setTimeout(() => { location.href = ${JSON.stringify(url)}; }), null`);
       await sleep(1500);
-      // Wherever the view went, it shows neither a local file nor the program's front-end.
-      const shown = await hostile.evaluate(
-        '[location.href, !!document.querySelector("app-root"), document.body?.innerText.includes("root:") ?? false]',
+      // Wherever the view went, it shows neither a local file nor the program's front-end. A
+      // refused load may leave it with no page at all, which no inspector can enter.
+      const at = await followHostile();
+      const shown = await hostile
+        .evaluate('[!!document.querySelector("app-root"), document.body?.innerText.includes("root:") ?? false]')
+        .catch(() => null);
+      attempt(
+        `going to ${url}: ${at} ${JSON.stringify(shown)}`,
+        !/^(corvane|file):/.test(at) && (shown === null || (!shown[0] && !shown[1])),
       );
-      attempt(`going to ${url}: ${JSON.stringify(shown)}`, shown[1] === false && shown[2] === false);
-      if (shown[0] !== siteUrl) {
-        await hostile.evaluate(`location.href = ${JSON.stringify(siteUrl)}, null`);
-        await hostile.waitFor('location.href === ' + JSON.stringify(siteUrl) + ' && document.readyState === "complete" && !!window.site');
+      if (shown === null) break;
+      if (at !== siteUrl) {
+        await hostile.evaluate(`setTimeout(() => { location.href = ${JSON.stringify(siteUrl)}; }), null`);
+        await sleep(1500);
+        await followHostile();
+        await hostile.waitFor('document.readyState === "complete" && !!window.site');
         world = await hostile.isolatedWorld('corvane');
       }
     }
