@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   # toolchain
   build-essential cmake pkg-config clang-format git ca-certificates
+  # the fuzz targets: clang with libFuzzer and the sanitizers' runtimes
+  clang libclang-rt-14-dev
   # native libraries
   nlohmann-json3-dev libexpected-dev libgtest-dev libgmock-dev libbenchmark-dev
   libwebkitgtk-6.0-dev libgtk-4-dev libasio-dev libbrotli-dev libsodium-dev

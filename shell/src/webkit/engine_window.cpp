@@ -44,6 +44,7 @@ result<std::shared_ptr<EngineWindow>> EngineWindow::create(const WindowConfig& c
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", parts.web_context, "network-session",
                    session.get(), "settings", settings.get(), "user-content-manager",
                    parts.bridge->content_manager(), nullptr)));
+  serve_assets_to(self->view_.get());
   self->bridge_ = parts.bridge;
   self->add_child_ = parts.add_child;
   self->bridge_->attach(self->view_.get());

@@ -27,7 +27,17 @@ void respond(WebKitURISchemeRequest* request, guint status, const char* reason,
   webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
+constexpr const char* served_key = "corvane-serve-assets";
+
 void on_request(WebKitURISchemeRequest* request, gpointer data) {
+  WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
+  if (view == nullptr || g_object_get_data(G_OBJECT(view), served_key) == nullptr) {
+    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED,
+                                        "the embedded files are not served to this view");
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    return;
+  }
   const auto& assets = *static_cast<const Assets*>(data);
   const char* path = webkit_uri_scheme_request_get_path(request);
   auto answer = serve_asset(assets, path ? path : "");
@@ -53,6 +63,10 @@ std::string page_url(std::string_view configured) {
   if (!configured.empty() && configured.front() == '/')
     configured.remove_prefix(1);
   return std::string(asset_origin) + "/" + std::string(configured);
+}
+
+void serve_assets_to(WebKitWebView* view) {
+  g_object_set_data(G_OBJECT(view), served_key, GINT_TO_POINTER(1));
 }
 
 void register_asset_scheme(WebKitWebContext* context, const Assets& assets) {

@@ -20,8 +20,12 @@ bool is_asset_url(std::string_view url);
 // The address at which a window's page is loaded: a relative one names an embedded file.
 std::string page_url(std::string_view configured);
 
-// Serves the table to every view of the context; secure and open to cross-origin requests.
-// The table must outlive the context.
+// Serves the table to the views marked with serve_assets_to(); secure and open to
+// cross-origin requests. The table must outlive the context.
 void register_asset_scheme(WebKitWebContext* context, const Assets& assets);
+
+// Lets the view load the embedded files. Only windows' own views are marked: a messaging
+// page could otherwise take its view, or a frame of it, to the program's front-end.
+void serve_assets_to(WebKitWebView* view);
 
 }  // namespace shell::webkit
