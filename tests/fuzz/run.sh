@@ -19,7 +19,8 @@ max_len() {
   esac
 }
 
-targets=(profiles_file_fuzz global_tags_file_fuzz profile_argument_fuzz commands_fuzz asset_path_fuzz)
+targets=(profiles_file_fuzz global_tags_file_fuzz profile_argument_fuzz commands_fuzz asset_path_fuzz
+  release_manifest_fuzz minisign_fuzz)
 pids=()
 for t in "${targets[@]}"; do
   seeds=$here/corpus/${t%_fuzz}
