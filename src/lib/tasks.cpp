@@ -15,7 +15,8 @@ constexpr std::chrono::milliseconds profile_wait{250};
 
 shell::Task check_for_updates(shell::AppHandle app) {
   if (auto checked = services::check_for_updates(app); !checked) {
-    std::cerr << "update check failed: " << checked.error() << std::endl;
+    // One write, so that a watcher line written at the same moment cannot split it.
+    std::cerr << ("update check failed: " + checked.error() + "\n");
   }
   co_return;
 }

@@ -11,5 +11,8 @@ ip addr add 127.0.0.2/8 dev lo
 # sandboxed processes connect through that file. A folder of our own keeps it ours.
 mkdir -p /tmp/.X11-unix
 mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix
+# Each X server compiles its keymap into /var/lib/xkb under a name made from its display number,
+# which servers of other namespaces share: two writing one file at once fail to start.
+if [ -d /var/lib/xkb ]; then mount -t tmpfs -o mode=755 tmpfs /var/lib/xkb; fi
 export CORVANE_E2E_NAMESPACE=1
 exec "$@"
