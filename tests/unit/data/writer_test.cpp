@@ -160,8 +160,9 @@ TEST(Writer, LargeListsComeOutWhole) {
   shell::json expected = shell::json::array();
   for (int i = 0; i < 5000; ++i) {
     Profile p = i % 3 ? tagged() : bare();
-    p.id = "p" + std::to_string(i);
-    p.name = i % 7 ? "Cuenta " + std::to_string(i) : "con \"comillas\"\n";
+    // Appended rather than prefixed: GCC 12 warns falsely about a prefixed number at -O3.
+    p.id = std::string("p").append(std::to_string(i));
+    p.name = i % 7 ? std::string("Cuenta ").append(std::to_string(i)) : "con \"comillas\"\n";
     list.push_back(p);
     expected.push_back(profile_to_json(p).value());
   }
