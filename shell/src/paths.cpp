@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <system_error>
 
 namespace shell {
 
@@ -16,6 +17,17 @@ result<std::filesystem::path> app_data_dir(std::string_view identifier) {
     return fail("the user's data folder is unknown: neither XDG_DATA_HOME nor HOME is set");
   }
   return base / std::string(identifier);
+}
+
+const result<std::filesystem::path>& own_executable() {
+  static const result<std::filesystem::path> own = []() -> result<std::filesystem::path> {
+    std::error_code error;
+    auto path = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error)
+      return fail("cannot find the running executable: " + error.message());
+    return path;
+  }();
+  return own;
 }
 
 }  // namespace shell

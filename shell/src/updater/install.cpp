@@ -60,14 +60,6 @@ bool write_all(int fd, std::string_view bytes) {
 
 }  // namespace
 
-result<std::filesystem::path> running_executable() {
-  std::error_code error;
-  auto path = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error)
-    return fail("cannot find the running executable: " + error.message());
-  return path;
-}
-
 result<void> install_executable(const std::filesystem::path& target, std::string_view bytes) {
   struct stat old {};
   if (::stat(target.c_str(), &old) != 0)

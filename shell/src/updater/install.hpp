@@ -7,9 +7,6 @@
 
 namespace shell::updater {
 
-// The running program's executable file, as the system names it.
-result<std::filesystem::path> running_executable();
-
 // Makes `bytes` the contents of the executable file `target`: written to a new file in the same
 // folder with the same mode, flushed to disk, then renamed over `target`, so that `target` is
 // at every moment either the old file or the whole new one. On failure `target` is unchanged and

@@ -17,13 +17,11 @@ result<std::string> text_member(const json& object, std::string_view where, cons
   return it->get<std::string>();
 }
 
+// A top-level member that may be absent or null.
 result<std::optional<std::string>> optional_text(const json& object, const char* key) {
-  auto it = object.find(key);
-  if (it == object.end() || it->is_null())
+  if (auto it = object.find(key); it == object.end() || it->is_null())
     return std::optional<std::string>();
-  if (!it->is_string())
-    return fail(std::string("the release manifest has a \"") + key + "\" that is not text");
-  return std::optional<std::string>(it->get<std::string>());
+  return text_member(object, "the release manifest", key);
 }
 
 result<ReleasePackage> read_package(const json& object, std::string_view where) {

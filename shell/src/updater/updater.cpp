@@ -8,6 +8,7 @@
 #include "manifest.hpp"
 #include "settings.hpp"
 #include "shell/context.hpp"
+#include "shell/paths.hpp"
 
 namespace shell {
 
@@ -85,9 +86,10 @@ result<void> Update::download_and_install(const DownloadProgress& on_progress,
   if (auto verified = updater::verify_minisign(settings_->key, *signature, *package); !verified)
     return fail("the release " + version_ + " is not installed: " + verified.error());
 
-  auto target = updater::running_executable();
+  // The file the program was started from, even when an earlier install has replaced it.
+  const auto& target = own_executable();
   if (!target)
-    return fail(std::move(target.error()));
+    return fail(target.error());
   return updater::install_executable(*target, *package);
 }
 

@@ -34,12 +34,12 @@ result<GObjectPtr<WebKitNetworkSession>> persistent_session(const fs::path& fold
 }  // namespace
 
 ChildView::ChildView(WebviewOptions options, Parts parts)
-    : options_(std::move(options)), parts_(std::move(parts)), bridge_(parts_.bridge) {}
+    : options_(std::move(options)), parts_(std::move(parts)) {}
 
 ChildView::~ChildView() {
   if (view_)
     g_signal_handlers_disconnect_by_data(view_.get(), this);
-  if (parts_.queue->on_main_thread() || (!view_ && !session_ && !bridge_ && !parts_.bridge))
+  if (parts_.queue->on_main_thread() || (!view_ && !session_ && !parts_.bridge))
     return;
   // A view never torn down whose last handle a worker drops: its engine objects end on the
   // main loop all the same, or are left to the ending process once the loop has ended.
@@ -47,10 +47,8 @@ ChildView::~ChildView() {
     GObjectPtr<WebKitNetworkSession> session;
     GObjectPtr<WebKitWebView> view;
     std::shared_ptr<PageBridge> bridge;
-    std::shared_ptr<PageBridge> parts_bridge;
   };
-  auto* leftovers = new Leftovers{std::move(session_), std::move(view_), std::move(bridge_),
-                                  std::move(parts_.bridge)};
+  auto* leftovers = new Leftovers{std::move(session_), std::move(view_), std::move(parts_.bridge)};
   (void)parts_.queue->post([leftovers] { delete leftovers; });
 }
 
@@ -72,8 +70,8 @@ result<std::shared_ptr<ChildView>> ChildView::create(WebviewOptions options,
   self->view_ = GObjectPtr<WebKitWebView>::adopt(WEBKIT_WEB_VIEW(
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", self->parts_.web_context, "network-session",
                    self->session_.get(), "settings", settings.get(), "user-content-manager",
-                   self->bridge_->content_manager(), nullptr)));
-  self->bridge_->attach(self->view_.get());
+                   self->parts_.bridge->content_manager(), nullptr)));
+  self->parts_.bridge->attach(self->view_.get());
   g_signal_connect(self->view_.get(), "notify::title", G_CALLBACK(&ChildView::on_title),
                    self.get());
   g_signal_connect(self->view_.get(), "load-changed", G_CALLBACK(&ChildView::on_load), self.get());
@@ -122,7 +120,8 @@ result<void> ChildView::set_focus() {
 
 result<void> ChildView::eval(std::string script) {
   // In the bridge's world: the login script reaches the bridge there, out of the page's reach.
-  return later([script = std::move(script)](ChildView& self) { self.bridge_->evaluate(script); });
+  return later(
+      [script = std::move(script)](ChildView& self) { self.parts_.bridge->evaluate(script); });
 }
 
 result<void> ChildView::close(std::function<void()> on_released) {
@@ -162,9 +161,8 @@ void ChildView::tear_down() {
   // open files; a process ended here keeps nothing. The page, and with the last references the
   // session and its storage, end here.
   webkit_web_view_terminate_web_process(view_.get());
-  // The bridge holds the web view too: every copy goes here, on the main thread, so that a
-  // handle that a worker drops later holds no engine object.
-  bridge_.reset();
+  // The bridge holds the web view too: it goes here, on the main thread, so that a handle that
+  // a worker drops later holds no engine object.
   parts_.bridge.reset();
   view_.reset();
   session_.reset();

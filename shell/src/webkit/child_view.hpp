@@ -46,7 +46,7 @@ class ChildView : public backend::Webview, public std::enable_shared_from_this<C
 
   const std::string& label() const override { return options_.label; }
   const std::string& window() const { return parts_.window; }
-  const PageBridge* bridge() const { return bridge_.get(); }
+  const PageBridge* bridge() const { return parts_.bridge.get(); }
   result<void> set_position(LogicalPosition position) override;
   result<void> set_size(LogicalSize size) override;
   result<void> show() override;
@@ -71,7 +71,6 @@ class ChildView : public backend::Webview, public std::enable_shared_from_this<C
   Parts parts_;
   GObjectPtr<WebKitNetworkSession> session_;
   GObjectPtr<WebKitWebView> view_;
-  std::shared_ptr<PageBridge> bridge_;
 };
 
 }  // namespace shell::webkit

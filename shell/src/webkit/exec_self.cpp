@@ -5,24 +5,15 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
-#include <system_error>
+#include <string>
 #include <vector>
 
-namespace shell::webkit {
+#include "shell/paths.hpp"
 
-const std::string& own_executable() {
-  // Not /proc/self/exe itself at restart: that names the running file even once an update has
-  // replaced it.
-  static const std::string path = [] {
-    std::error_code error;
-    return std::filesystem::read_symlink("/proc/self/exe", error).string();
-  }();
-  return path;
-}
+namespace shell::webkit {
 
 void exec_self() {
   std::ifstream file("/proc/self/cmdline", std::ios::binary);
@@ -33,14 +24,15 @@ void exec_self() {
     start += std::strlen(cmdline.data() + start) + 1;
   }
   argv.push_back(nullptr);
-  const std::string& path = own_executable();
+  // Not /proc/self/exe itself: that names the running file even once an update has replaced it.
+  const auto& path = own_executable();
   std::fflush(nullptr);
-  if (path.empty()) {
+  if (!path) {
     std::cerr << "failed to restart: the program's own file is unknown" << std::endl;
     return;
   }
-  ::execv(path.c_str(), argv.data());
-  std::cerr << "failed to restart " << path << ": " << std::strerror(errno) << std::endl;
+  ::execv(path->c_str(), argv.data());
+  std::cerr << "failed to restart " << path->string() << ": " << std::strerror(errno) << std::endl;
 }
 
 }  // namespace shell::webkit

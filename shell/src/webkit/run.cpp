@@ -12,6 +12,7 @@
 #include "engine.hpp"
 #include "exec_self.hpp"
 #include "shell/builder.hpp"
+#include "shell/paths.hpp"
 #include "window_icon.hpp"
 
 namespace shell {
@@ -115,8 +116,9 @@ std::string Builder::run(Context context) && {
   g_set_application_name(context.config.product_name.c_str());
   if (!gtk_init_check())
     return "cannot open the display";
-  // Named now: after an update the name holds the new file, which a restart runs.
-  webkit::own_executable();
+  // Named now: after an update the name holds the new file, which a restart runs and a later
+  // update replaces.
+  own_executable();
 
   std::vector<std::string> page_scripts;
   for (const auto& plugin : parts_.plugins) {
