@@ -1,15 +1,7 @@
 import { ChangeDetectionStrategy, Component, OnInit, inject, input, output } from '@angular/core';
 import { FormControl, FormGroup, ReactiveFormsModule, Validators } from '@angular/forms';
 import { DialogFrame } from '../dialog-frame/dialog-frame';
-import {
-  BUTTON_ROW,
-  CANCEL_BUTTON,
-  DIALOG_TITLE,
-  FIELD_LABEL,
-  SUBMIT_BUTTON,
-  TEXT_FIELD,
-  isPlainEscape,
-} from '../dialog-frame/dialog-look';
+import { FORM_LOOK, isPlainEscape } from '../dialog-frame/dialog-look';
 import { Profile } from '../models/profile';
 import { ProfileManager } from '../services/profile-manager';
 
@@ -51,14 +43,7 @@ export class EditProfile implements OnInit {
     number: new FormControl('', { nonNullable: true }),
   });
 
-  protected readonly look = {
-    title: DIALOG_TITLE,
-    label: FIELD_LABEL,
-    field: TEXT_FIELD,
-    row: BUTTON_ROW,
-    cancel: CANCEL_BUTTON,
-    submit: SUBMIT_BUTTON,
-  };
+  protected readonly look = FORM_LOOK;
 
   ngOnInit(): void {
     const { name, number } = this.profileInput();

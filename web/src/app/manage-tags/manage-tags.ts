@@ -12,15 +12,7 @@ import {
 } from '@angular/core';
 import { toSignal } from '@angular/core/rxjs-interop';
 import { DialogFrame } from '../dialog-frame/dialog-frame';
-import {
-  BUTTON_ROW,
-  CANCEL_BUTTON,
-  DIALOG_TITLE,
-  FIELD_LABEL,
-  SUBMIT_BUTTON,
-  TEXT_FIELD,
-  isPlainEscape,
-} from '../dialog-frame/dialog-look';
+import { FORM_LOOK, isPlainEscape } from '../dialog-frame/dialog-look';
 import { Profile } from '../models/profile';
 import { GlobalTag } from '../models/tag';
 import { ProfileManager } from '../services/profile-manager';
@@ -194,12 +186,7 @@ export class ManageTags implements OnInit {
   readonly editTagColor = signal(NO_EDIT_COLOR);
 
   protected readonly look = {
-    title: DIALOG_TITLE,
-    label: FIELD_LABEL,
-    field: TEXT_FIELD,
-    row: BUTTON_ROW,
-    cancel: CANCEL_BUTTON,
-    submit: SUBMIT_BUTTON,
+    ...FORM_LOOK,
     assign: 'ml-2 cursor-pointer font-bold text-white/70 hover:text-white',
   };
 
