@@ -54,18 +54,13 @@ export class EditProfile implements OnInit {
     if (this.profileForm.invalid) return;
     const { name, number } = this.profileForm.getRawValue();
     // The native side replaces the record whole: start from the store's copy, which has what
-    // events brought in while the dialog was open (unread, login, last notification).
-    const saved: Profile = { ...this.currentProfile(), name, number };
+    // events brought in while the dialog was open.
+    const saved: Profile = { ...this.profileManager.latest(this.profileInput()), name, number };
     if (number === '') delete saved.number;
     this.save.emit(saved);
   }
 
   protected onDocumentKeyDown(event: KeyboardEvent): void {
     if (isPlainEscape(event)) this.close.emit();
-  }
-
-  private currentProfile(): Profile {
-    const opened = this.profileInput();
-    return this.profileManager.findProfile(opened.id) ?? opened;
   }
 }

@@ -290,9 +290,7 @@ export class ManageTags implements OnInit {
   onSave(): void {
     // The native side replaces the record whole: start from the store's copy, which has what
     // events brought in while the dialog was open, and change only the tags.
-    const opened = this.profileInput();
-    const current = this.profileManager.findProfile(opened.id) ?? opened;
-    this.save.emit({ ...current, tags: [...this.assignedTagIds()] });
+    this.save.emit({ ...this.profileManager.latest(this.profileInput()), tags: [...this.assignedTagIds()] });
   }
 
   protected onNewTagKeyDown(event: KeyboardEvent): void {
