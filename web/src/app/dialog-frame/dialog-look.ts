@@ -21,8 +21,3 @@ export const FORM_LOOK = {
   cancel: CANCEL_BUTTON,
   submit: SUBMIT_BUTTON,
 } as const;
-
-/** Escape as the dialogs take it: with none of Alt, Ctrl, Meta and Shift held. */
-export function isPlainEscape(event: KeyboardEvent): boolean {
-  return event.key === 'Escape' && !event.altKey && !event.ctrlKey && !event.metaKey && !event.shiftKey;
-}

@@ -1,7 +1,8 @@
 import { ChangeDetectionStrategy, Component, OnInit, inject, input, output } from '@angular/core';
 import { FormControl, FormGroup, ReactiveFormsModule, Validators } from '@angular/forms';
 import { DialogFrame } from '../dialog-frame/dialog-frame';
-import { FORM_LOOK, isPlainEscape } from '../dialog-frame/dialog-look';
+import { isPlainKey } from '../core/keys';
+import { FORM_LOOK } from '../dialog-frame/dialog-look';
 import { Profile } from '../models/profile';
 import { ProfileManager } from '../services/profile-manager';
 
@@ -61,6 +62,6 @@ export class EditProfile implements OnInit {
   }
 
   protected onDocumentKeyDown(event: KeyboardEvent): void {
-    if (isPlainEscape(event)) this.close.emit();
+    if (isPlainKey(event, 'Escape')) this.close.emit();
   }
 }

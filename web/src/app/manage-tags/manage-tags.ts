@@ -12,7 +12,8 @@ import {
 } from '@angular/core';
 import { toSignal } from '@angular/core/rxjs-interop';
 import { DialogFrame } from '../dialog-frame/dialog-frame';
-import { FORM_LOOK, isPlainEscape } from '../dialog-frame/dialog-look';
+import { isPlainKey } from '../core/keys';
+import { FORM_LOOK } from '../dialog-frame/dialog-look';
 import { Profile } from '../models/profile';
 import { GlobalTag } from '../models/tag';
 import { ProfileManager } from '../services/profile-manager';
@@ -294,7 +295,7 @@ export class ManageTags implements OnInit {
   }
 
   protected onNewTagKeyDown(event: KeyboardEvent): void {
-    if (event.key !== 'Enter' || event.altKey || event.ctrlKey || event.metaKey || event.shiftKey) return;
+    if (!isPlainKey(event, 'Enter')) return;
     event.preventDefault();
     void this.addGlobalTag();
   }
@@ -306,7 +307,7 @@ export class ManageTags implements OnInit {
   }
 
   protected onDocumentKeyDown(event: KeyboardEvent): void {
-    if (!isPlainEscape(event)) return;
+    if (!isPlainKey(event, 'Escape')) return;
     if (this.editingTagId() !== null) this.cancelEditingTag();
     else this.close.emit();
   }
