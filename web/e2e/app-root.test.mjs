@@ -2,6 +2,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startHarness } from './harness.mjs';
+import { profile } from './records.mjs';
 
 let h;
 let page;
@@ -64,11 +65,7 @@ test('a right-click opens no context menu, on the page or on its edge', async ()
 });
 
 test('a right-click on a page taller than the screen opens no context menu, in the side strips below the first screen too', async () => {
-  const profile = (id) => ({
-    id, name: `Cuenta ${id}`, user_data_dir: `/data/${id}`, unread: false, is_logged_in: true, number: null,
-    muted: false, tags: [], last_notification_date: null,
-  });
-  const profiles = Array.from({ length: 18 }, (_, i) => profile(`p${i}`));
+  const profiles = Array.from({ length: 18 }, (_, i) => profile(`p${i}`, `Cuenta p${i}`));
   const { page: tall } = await h.open({ answers: { get_profiles: { result: profiles } } });
   await tall.waitForSelector('[data-profile-id="p17"]');
   await tall.evaluate(() => {

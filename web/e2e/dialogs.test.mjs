@@ -7,18 +7,10 @@ import { mkdir } from 'node:fs/promises';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { startHarness } from './harness.mjs';
+import { TAGS, profile } from './records.mjs';
 
 const artifacts = join(dirname(fileURLToPath(import.meta.url)), 'artifacts');
 
-const profile = (id, name, changes = {}) => ({
-  id, name, user_data_dir: `/data/${id}`, unread: false, is_logged_in: true, number: null,
-  muted: false, tags: [], last_notification_date: null, ...changes,
-});
-const TAGS = [
-  { id: 't1', name: 'Trabajo', color: '#2563eb' },
-  { id: 't2', name: 'Ventas', color: '#d97706' },
-  { id: 't3', name: 'Familia', color: '#9333ea' },
-];
 const ANA = profile('a', 'Ana', { number: '600111222', tags: ['t1'] });
 const BETO = profile('b', 'Beto');
 

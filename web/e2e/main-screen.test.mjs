@@ -6,18 +6,10 @@ import { mkdir } from 'node:fs/promises';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { startHarness } from './harness.mjs';
+import { TAGS, profile } from './records.mjs';
 
 const artifacts = join(dirname(fileURLToPath(import.meta.url)), 'artifacts');
 
-const profile = (id, name, changes = {}) => ({
-  id, name, user_data_dir: `/data/${id}`, unread: false, is_logged_in: true, number: null,
-  muted: false, tags: [], last_notification_date: null, ...changes,
-});
-const TAGS = [
-  { id: 't1', name: 'Trabajo', color: '#2563eb' },
-  { id: 't2', name: 'Ventas', color: '#d97706' },
-  { id: 't3', name: 'Familia', color: '#9333ea' },
-];
 const hoursAgo = (h) => new Date(Date.now() - h * 3600e3).toISOString();
 const PROFILES = [
   profile('a', 'Atención al cliente', { number: '+34 600 111 222', tags: ['t1', 't2'], unread: true, last_notification_date: hoursAgo(1) }),

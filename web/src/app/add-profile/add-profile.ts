@@ -1,14 +1,7 @@
 import { ChangeDetectionStrategy, Component, output, viewChild } from '@angular/core';
 import { FormControl, FormGroup, ReactiveFormsModule, Validators } from '@angular/forms';
 import { DialogFrame } from '../dialog-frame/dialog-frame';
-import {
-  BUTTON_ROW,
-  CANCEL_BUTTON,
-  DIALOG_TITLE,
-  FIELD_LABEL,
-  SUBMIT_BUTTON,
-  TEXT_FIELD,
-} from '../dialog-frame/dialog-look';
+import { FORM_LOOK } from '../dialog-frame/dialog-look';
 
 export interface NewProfile {
   name: string;
@@ -72,14 +65,7 @@ export class AddProfile {
     number: new FormControl('', { nonNullable: true }),
   });
 
-  protected readonly look = {
-    title: DIALOG_TITLE,
-    label: FIELD_LABEL,
-    field: TEXT_FIELD,
-    row: BUTTON_ROW,
-    cancel: CANCEL_BUTTON,
-    submit: SUBMIT_BUTTON,
-  };
+  protected readonly look = FORM_LOOK;
 
   private readonly frame = viewChild.required(DialogFrame);
   /** Whether the user, not the dialog opening, put the focus in the name field or acted in it. */

@@ -1,6 +1,7 @@
 import { ChangeDetectionStrategy, Component, input, output } from '@angular/core';
 import { DialogFrame } from '../dialog-frame/dialog-frame';
-import { BUTTON_ROW, CANCEL_BUTTON, CONFIRM_BUTTON, DIALOG_TITLE, isPlainEscape } from '../dialog-frame/dialog-look';
+import { isPlainKey } from '../core/keys';
+import { BUTTON_ROW, CANCEL_BUTTON, CONFIRM_BUTTON, DIALOG_TITLE } from '../dialog-frame/dialog-look';
 
 /** A yes-or-no question; the message is the content the placing component gives it. */
 @Component({
@@ -34,6 +35,6 @@ export class ConfirmationModal {
   };
 
   protected onDocumentKeyDown(event: KeyboardEvent): void {
-    if (isPlainEscape(event)) this.cancel.emit();
+    if (isPlainKey(event, 'Escape')) this.cancel.emit();
   }
 }

@@ -12,7 +12,12 @@ export const FIELD_LABEL = 'mb-2 block text-sm font-medium text-gray-300';
 export const TEXT_FIELD =
   'w-full rounded-lg border border-zinc-600 bg-zinc-700 p-2.5 text-sm text-white focus:border-green-500 focus:outline-none';
 
-/** Escape as the dialogs take it: with none of Alt, Ctrl, Meta and Shift held. */
-export function isPlainEscape(event: KeyboardEvent): boolean {
-  return event.key === 'Escape' && !event.altKey && !event.ctrlKey && !event.metaKey && !event.shiftKey;
-}
+/** The look of a dialog with a form: its title, labels, text fields and the closing buttons. */
+export const FORM_LOOK = {
+  title: DIALOG_TITLE,
+  label: FIELD_LABEL,
+  field: TEXT_FIELD,
+  row: BUTTON_ROW,
+  cancel: CANCEL_BUTTON,
+  submit: SUBMIT_BUTTON,
+} as const;

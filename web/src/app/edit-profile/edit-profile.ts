@@ -1,15 +1,8 @@
 import { ChangeDetectionStrategy, Component, OnInit, inject, input, output } from '@angular/core';
 import { FormControl, FormGroup, ReactiveFormsModule, Validators } from '@angular/forms';
 import { DialogFrame } from '../dialog-frame/dialog-frame';
-import {
-  BUTTON_ROW,
-  CANCEL_BUTTON,
-  DIALOG_TITLE,
-  FIELD_LABEL,
-  SUBMIT_BUTTON,
-  TEXT_FIELD,
-  isPlainEscape,
-} from '../dialog-frame/dialog-look';
+import { isPlainKey } from '../core/keys';
+import { FORM_LOOK } from '../dialog-frame/dialog-look';
 import { Profile } from '../models/profile';
 import { ProfileManager } from '../services/profile-manager';
 
@@ -51,14 +44,7 @@ export class EditProfile implements OnInit {
     number: new FormControl('', { nonNullable: true }),
   });
 
-  protected readonly look = {
-    title: DIALOG_TITLE,
-    label: FIELD_LABEL,
-    field: TEXT_FIELD,
-    row: BUTTON_ROW,
-    cancel: CANCEL_BUTTON,
-    submit: SUBMIT_BUTTON,
-  };
+  protected readonly look = FORM_LOOK;
 
   ngOnInit(): void {
     const { name, number } = this.profileInput();
@@ -69,18 +55,13 @@ export class EditProfile implements OnInit {
     if (this.profileForm.invalid) return;
     const { name, number } = this.profileForm.getRawValue();
     // The native side replaces the record whole: start from the store's copy, which has what
-    // events brought in while the dialog was open (unread, login, last notification).
-    const saved: Profile = { ...this.currentProfile(), name, number };
+    // events brought in while the dialog was open.
+    const saved: Profile = { ...this.profileManager.latest(this.profileInput()), name, number };
     if (number === '') delete saved.number;
     this.save.emit(saved);
   }
 
   protected onDocumentKeyDown(event: KeyboardEvent): void {
-    if (isPlainEscape(event)) this.close.emit();
-  }
-
-  private currentProfile(): Profile {
-    const opened = this.profileInput();
-    return this.profileManager.findProfile(opened.id) ?? opened;
+    if (isPlainKey(event, 'Escape')) this.close.emit();
   }
 }

@@ -12,15 +12,8 @@ import {
 } from '@angular/core';
 import { toSignal } from '@angular/core/rxjs-interop';
 import { DialogFrame } from '../dialog-frame/dialog-frame';
-import {
-  BUTTON_ROW,
-  CANCEL_BUTTON,
-  DIALOG_TITLE,
-  FIELD_LABEL,
-  SUBMIT_BUTTON,
-  TEXT_FIELD,
-  isPlainEscape,
-} from '../dialog-frame/dialog-look';
+import { isPlainKey } from '../core/keys';
+import { FORM_LOOK } from '../dialog-frame/dialog-look';
 import { Profile } from '../models/profile';
 import { GlobalTag } from '../models/tag';
 import { ProfileManager } from '../services/profile-manager';
@@ -194,12 +187,7 @@ export class ManageTags implements OnInit {
   readonly editTagColor = signal(NO_EDIT_COLOR);
 
   protected readonly look = {
-    title: DIALOG_TITLE,
-    label: FIELD_LABEL,
-    field: TEXT_FIELD,
-    row: BUTTON_ROW,
-    cancel: CANCEL_BUTTON,
-    submit: SUBMIT_BUTTON,
+    ...FORM_LOOK,
     assign: 'ml-2 cursor-pointer font-bold text-white/70 hover:text-white',
   };
 
@@ -303,13 +291,11 @@ export class ManageTags implements OnInit {
   onSave(): void {
     // The native side replaces the record whole: start from the store's copy, which has what
     // events brought in while the dialog was open, and change only the tags.
-    const opened = this.profileInput();
-    const current = this.profileManager.findProfile(opened.id) ?? opened;
-    this.save.emit({ ...current, tags: [...this.assignedTagIds()] });
+    this.save.emit({ ...this.profileManager.latest(this.profileInput()), tags: [...this.assignedTagIds()] });
   }
 
   protected onNewTagKeyDown(event: KeyboardEvent): void {
-    if (event.key !== 'Enter' || event.altKey || event.ctrlKey || event.metaKey || event.shiftKey) return;
+    if (!isPlainKey(event, 'Enter')) return;
     event.preventDefault();
     void this.addGlobalTag();
   }
@@ -321,7 +307,7 @@ export class ManageTags implements OnInit {
   }
 
   protected onDocumentKeyDown(event: KeyboardEvent): void {
-    if (!isPlainEscape(event)) return;
+    if (!isPlainKey(event, 'Escape')) return;
     if (this.editingTagId() !== null) this.cancelEditingTag();
     else this.close.emit();
   }

@@ -1,4 +1,5 @@
 import { ChangeDetectionStrategy, Component, ElementRef, inject, input, output } from '@angular/core';
+import { isPlainKey } from '../core/keys';
 
 type Choice = 'edit' | 'manageTags' | 'delete';
 
@@ -37,8 +38,6 @@ export class ProfileMenu {
   }
 
   protected onDocumentKeyDown(event: KeyboardEvent): void {
-    if (event.key === 'Escape' && !event.altKey && !event.ctrlKey && !event.metaKey && !event.shiftKey) {
-      this.close.emit();
-    }
+    if (isPlainKey(event, 'Escape')) this.close.emit();
   }
 }

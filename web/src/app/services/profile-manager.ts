@@ -50,6 +50,14 @@ export class ProfileManager {
     return this.currentProfiles.find((p) => p.id === id);
   }
 
+  /**
+   * The store's copy of a profile taken earlier, with what events brought in since (unread,
+   * login, last notification); the profile itself once the store no longer lists it.
+   */
+  latest(profile: Profile): Profile {
+    return this.findProfile(profile.id) ?? profile;
+  }
+
   /** Applies a profile from an event; one the page does not list is ignored. */
   updateProfileInState(profile: Profile): void {
     const list = this.currentProfiles;

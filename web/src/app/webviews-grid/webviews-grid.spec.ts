@@ -3,6 +3,7 @@ import { WebviewsGrid } from './webviews-grid';
 import { StateManager } from '../services/state-manager';
 import { ProfileManager } from '../services/profile-manager';
 import { FakeBridge, installFakeBridge, settle } from '../../testing/fake-bridge';
+import { until } from '../../testing/main-screen';
 import { profile } from '../../testing/profiles';
 
 describe('app-webviews-grid', () => {
@@ -38,11 +39,6 @@ describe('app-webviews-grid', () => {
   const heading = () => element.querySelector('app-expanded-webview h2')?.textContent?.replace(/\s+/g, ' ').trim() ?? null;
   const sent = () => bridge.commands().map((c) => `${c.command} ${(c.args as { id?: string }).id ?? ''}`.trim());
   const expanded = () => state.currentState.expandedWebview;
-
-  async function until(check: () => boolean) {
-    for (let i = 0; i < 50 && !check(); i++) await settle();
-    expect(check()).toBe(true);
-  }
 
   /** Clicks a card and waits until its show request has gone out, held until released. */
   async function open(id: string) {
