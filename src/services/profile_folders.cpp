@@ -129,6 +129,11 @@ shell::result<void> mark_removed_folder(const fs::path& app_data, const fs::path
   return {};
 }
 
+void report_undeleted_folder(const std::string& removed_id, const std::string& reason) {
+  // One write, so that lines from two threads never interleave.
+  std::cerr << ("Failed to delete directory for profile " + removed_id + ": " + reason + "\n");
+}
+
 void delete_marked_folders(const fs::path& app_data, const std::vector<data::Profile>& profiles) {
   // Listed first, without exceptions: a tidying step must not stop the start.
   std::vector<fs::path> marked;
@@ -155,9 +160,8 @@ void delete_marked_folders(const fs::path& app_data, const std::vector<data::Pro
       unmark(folder);
       continue;
     }
-    if (auto deleted = delete_profile_folder(app_data, folder, profiles, id); !deleted) {
-      std::cerr << ("Failed to delete directory for profile " + id + ": " + deleted.error() + "\n");
-    }
+    if (auto deleted = delete_profile_folder(app_data, folder, profiles, id); !deleted)
+      report_undeleted_folder(id, deleted.error());
   }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -34,6 +35,9 @@ shell::result<void> mark_removed_folder(const std::filesystem::path& app_data,
                                         const std::filesystem::path& folder,
                                         const std::vector<data::Profile>& profiles,
                                         std::string_view removed_id);
+
+// The one line on standard error for a removed profile's folder that could not be deleted.
+void report_undeleted_folder(const std::string& removed_id, const std::string& reason);
 
 // Deletes every marked folder directly inside `app_data` that no profile in `profiles` uses;
 // one that a listed profile uses loses its mark and stays. Each failure is one line on

@@ -1,7 +1,5 @@
 #include "services/profile_removal.hpp"
 
-#include <iostream>
-
 #include "services/profile_folders.hpp"
 
 namespace corvane::services {
@@ -10,19 +8,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void report_undeleted(const std::string& id, const std::string& reason) {
-  // One write, so that lines from two threads never interleave.
-  std::cerr << ("Failed to delete directory for profile " + id + ": " + reason + "\n");
-}
-
 void delete_folder(const shell::result<fs::path>& app_data, const fs::path& folder,
                    const std::vector<data::Profile>& profiles, const std::string& id) {
   if (!app_data) {
-    report_undeleted(id, "the application-data folder is unknown: " + app_data.error());
+    report_undeleted_folder(id, "the application-data folder is unknown: " + app_data.error());
     return;
   }
   if (auto deleted = delete_profile_folder(*app_data, folder, profiles, id); !deleted)
-    report_undeleted(id, deleted.error());
+    report_undeleted_folder(id, deleted.error());
 }
 
 // A folder to delete once the engine has let go of it. Holds no application handle, so that
@@ -38,7 +31,7 @@ struct PendingDeletion {
     // a profile that took the folder meanwhile keeps it.
     auto lock = app_state.lock_profiles();
     if (!lock) {
-      report_undeleted(id, lock.error());
+      report_undeleted_folder(id, lock.error());
       return;
     }
     delete_folder(app_data, folder, lock->profiles(), id);

@@ -8,7 +8,18 @@
 namespace corvane::services::testing {
 namespace {
 
-using RemoveProfile = ProfileServiceTest;
+class RemoveProfile : public ProfileServiceTest {
+ protected:
+  // Removes `id` and checks the ids of the list that the removal answers; gives what went to
+  // standard error meanwhile.
+  std::string remove_checked(const std::string& id, const std::vector<std::string>& listed) {
+    return stderr_of([&] {
+      auto list = service.remove_profile(id);
+      ASSERT_TRUE(list) << list.error();
+      EXPECT_EQ(ids_of(*list), listed);
+    });
+  }
+};
 
 constexpr std::string_view kFailure = "Failed to delete directory for profile a: ";
 
@@ -16,11 +27,7 @@ TEST_F(RemoveProfile, WithoutAViewTheFolderGoesAtOnce) {
   seed({profile("a", make_folder(data_dir() / "profile_0")),
         profile("b", make_folder(data_dir() / "profile_1"))});
 
-  std::string errors = stderr_of([&] {
-    auto list = service.remove_profile("a");
-    ASSERT_TRUE(list) << list.error();
-    EXPECT_EQ(ids_of(*list), std::vector<std::string>{"b"});
-  });
+  std::string errors = remove_checked("a", {"b"});
 
   EXPECT_EQ(errors, "");
   EXPECT_FALSE(fs::exists(data_dir() / "profile_0"));
@@ -33,11 +40,7 @@ TEST_F(RemoveProfile, WithoutAViewTheFolderGoesAtOnce) {
 TEST_F(RemoveProfile, NeverOpenedProfileHasNoFolderToDelete) {
   seed({profile("a", data_dir() / "profile_0"), profile("b", data_dir() / "profile_1")});
 
-  std::string errors = stderr_of([&] {
-    auto list = service.remove_profile("a");
-    ASSERT_TRUE(list) << list.error();
-    EXPECT_EQ(ids_of(*list), std::vector<std::string>{"b"});
-  });
+  std::string errors = remove_checked("a", {"b"});
 
   EXPECT_EQ(errors, std::string(kFailure) + "No such file or directory\n");
   EXPECT_EQ(ids_of(on_disk()), std::vector<std::string>{"b"});
@@ -47,11 +50,7 @@ TEST_F(RemoveProfile, EveryRecordWithTheIdGoesAndTheOthersKeepTheirOrder) {
   seed({profile("a", data_dir() / "profile_0"), profile("b", data_dir() / "profile_1"),
         profile("a", data_dir() / "profile_2"), profile("c", data_dir() / "profile_3")});
 
-  (void)stderr_of([&] {
-    auto list = service.remove_profile("a");
-    ASSERT_TRUE(list) << list.error();
-    EXPECT_EQ(ids_of(*list), (std::vector<std::string>{"b", "c"}));
-  });
+  (void)remove_checked("a", {"b", "c"});
   EXPECT_EQ(ids_of(on_disk()), (std::vector<std::string>{"b", "c"}));
 }
 
@@ -60,11 +59,7 @@ TEST_F(RemoveProfile, UnknownIdStillClosesItsViewAndRewritesTheFile) {
   auto stray = open_view("A");
   fs::remove(profiles_file());
 
-  std::string errors = stderr_of([&] {
-    auto list = service.remove_profile("A");
-    ASSERT_TRUE(list) << list.error();
-    EXPECT_EQ(ids_of(*list), std::vector<std::string>{"a"});
-  });
+  std::string errors = remove_checked("A", {"a"});
 
   EXPECT_EQ(errors, "");
   EXPECT_TRUE(stray->closed());
@@ -78,11 +73,7 @@ TEST_F(RemoveProfile, TheViewIsClosedBeforeItsFolderGoes) {
   auto view = open_view("a");
   ASSERT_TRUE(app_state.set_placement("a", {10, 20, 300, 400, true}));
 
-  std::string errors = stderr_of([&] {
-    auto list = service.remove_profile("a");
-    ASSERT_TRUE(list) << list.error();
-    EXPECT_EQ(ids_of(*list), std::vector<std::string>{"b"});
-  });
+  std::string errors = remove_checked("a", {"b"});
 
   // The command has answered; the engine still holds the folder.
   EXPECT_EQ(errors, "");
@@ -223,11 +214,7 @@ TEST_F(RemoveProfile, OnlyAFolderInsideTheDataFolderThatNoOtherProfileUsesIsDele
     list.insert(list.end(), c.others.begin(), c.others.end());
     seed(list);
 
-    std::string errors = stderr_of([&] {
-      auto removed = service.remove_profile("a");
-      ASSERT_TRUE(removed) << removed.error();
-      EXPECT_EQ(ids_of(*removed), ids_of(c.others));
-    });
+    std::string errors = remove_checked("a", ids_of(c.others));
 
     EXPECT_EQ(errors,
               std::string(kFailure) + "refusing to delete " + c.folder.string() + c.reason + "\n");
