@@ -70,8 +70,8 @@ int main(int argc, char** argv) {
   };
 
   WebKitNetworkSession* main_session = session_for(folder / "main", false);
-  GtkWidget* page =
-      GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", main_session, nullptr));
+  GtkWidget* page = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                            "network-session", main_session, nullptr));
   gtk_overlay_set_child(GTK_OVERLAY(overlay), page);
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(page), "corvane://localhost/index.html");
 
