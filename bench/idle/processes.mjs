@@ -1,4 +1,4 @@
-// What the soak and idle runs read of a process and everything it started, from /proc.
+// What the soak, idle and memory runs read of a process and everything it started, from /proc.
 import { readdir, readFile } from 'node:fs/promises';
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, Math.max(0, ms)));
@@ -19,14 +19,19 @@ export async function tree(root) {
   return found;
 }
 
-// PSS in MiB, summed over the tree.
+// PSS in MiB, summed over the tree; with BREAKDOWN set, each process's is printed too.
 export async function pss(root) {
   let kib = 0;
+  const parts = [];
   for (const pid of await tree(root)) {
     const rollup = await readFile(`/proc/${pid}/smaps_rollup`, 'utf8').catch(() => '');
     const match = /^Pss:\s+(\d+) kB/m.exec(rollup);
-    if (match) kib += Number(match[1]);
+    if (!match) continue;
+    kib += Number(match[1]);
+    const name = (await readFile(`/proc/${pid}/comm`, 'utf8').catch(() => '?')).trim();
+    parts.push(`${name}=${(Number(match[1]) / 1024).toFixed(1)}`);
   }
+  if (process.env.BREAKDOWN) console.log('  ', parts.join(' '));
   return kib / 1024;
 }
 

@@ -15,36 +15,11 @@
 #include <iterator>
 #include <string>
 
+#include "../bare_pages.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string folder_of_pages;
-
-void serve(WebKitURISchemeRequest* request, gpointer) {
-  std::string path = webkit_uri_scheme_request_get_path(request);
-  std::ifstream in(folder_of_pages + path, std::ios::binary);
-  if (path.empty() || path == "/" || !in) {
-    path = "/index.html";
-    in = std::ifstream(folder_of_pages + path, std::ios::binary);
-  }
-  auto ends = [&](const char* suffix) { return path.ends_with(suffix); };
-  const char* type = ends(".html")  ? "text/html"
-                     : ends(".js")  ? "text/javascript"
-                     : ends(".css") ? "text/css"
-                     : ends(".svg") ? "image/svg+xml"
-                     : ends(".mp3") ? "audio/mpeg"
-                                    : "application/octet-stream";
-  auto* body =
-      new std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  GBytes* bytes = g_bytes_new_with_free_func(
-      body->data(), body->size(), [](gpointer b) { delete static_cast<std::string*>(b); }, body);
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(g_bytes_get_size(bytes)),
-                                   type);
-  g_object_unref(stream);
-  g_bytes_unref(bytes);
-}
 
 struct Floor {
   WebKitWebView* page = nullptr;
@@ -127,18 +102,14 @@ int main(int argc, char** argv) {
     return 2;
   }
   gtk_init();
-  folder_of_pages = argv[1];
+  const std::string pages = argv[1];
   const fs::path folder = argv[3];
   Floor floor;
   floor.file = argv[4];
   std::ifstream in(floor.file, std::ios::binary);
   floor.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 
-  WebKitWebContext* context = webkit_web_context_new();
-  webkit_web_context_register_uri_scheme(context, "corvane", &serve, nullptr, nullptr);
-  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
-  webkit_security_manager_register_uri_scheme_as_secure(security, "corvane");
-  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "corvane");
+  WebKitWebContext* context = bare_pages::context_serving(pages);
 
   GtkWidget* window = gtk_window_new();
   gtk_window_set_default_size(GTK_WINDOW(window), 800, 600);

@@ -9,38 +9,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
+#include "../bare_pages.hpp"
+
 namespace {
-
-std::string folder_of_pages;
-
-void serve(WebKitURISchemeRequest* request, gpointer) {
-  std::string path = webkit_uri_scheme_request_get_path(request);
-  std::ifstream in(folder_of_pages + path, std::ios::binary);
-  if (path.empty() || path == "/" || !in) {
-    path = "/index.html";
-    in = std::ifstream(folder_of_pages + path, std::ios::binary);
-  }
-  auto ends = [&](const char* suffix) { return path.ends_with(suffix); };
-  const char* type = ends(".html")  ? "text/html"
-                     : ends(".js")  ? "text/javascript"
-                     : ends(".css") ? "text/css"
-                     : ends(".svg") ? "image/svg+xml"
-                     : ends(".mp3") ? "audio/mpeg"
-                                    : "application/octet-stream";
-  auto* body =
-      new std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  GBytes* bytes = g_bytes_new_with_free_func(
-      body->data(), body->size(), [](gpointer b) { delete static_cast<std::string*>(b); }, body);
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(g_bytes_get_size(bytes)),
-                                   type);
-  g_object_unref(stream);
-  g_bytes_unref(bytes);
-}
 
 struct Views {
   int waiting = 0;
@@ -70,12 +43,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   gtk_init();
-  folder_of_pages = argv[1];
-  WebKitWebContext* context = webkit_web_context_new();
-  webkit_web_context_register_uri_scheme(context, "corvane", &serve, nullptr, nullptr);
-  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
-  webkit_security_manager_register_uri_scheme_as_secure(security, "corvane");
-  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "corvane");
+  const std::string pages = argv[1];
+  WebKitWebContext* context = bare_pages::context_serving(pages);
   const std::filesystem::path folder = argv[4];
   const int count = std::atoi(argv[3]);
   Views views{count};
@@ -101,8 +70,8 @@ int main(int argc, char** argv) {
   };
 
   WebKitNetworkSession* main_session = session_for(folder / "main", false);
-  GtkWidget* page =
-      GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", main_session, nullptr));
+  GtkWidget* page = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                            "network-session", main_session, nullptr));
   gtk_overlay_set_child(GTK_OVERLAY(overlay), page);
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(page), "corvane://localhost/index.html");
 

@@ -12,12 +12,11 @@
 //   unshare --mount --net -- sh tests/e2e/driver/namespace.sh node bench/views/title_latency.mjs <build> [changes]
 import { execFile, spawn } from 'node:child_process';
 import { mkdir, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
-import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { promisify } from 'node:util';
 
-import { App, dataHome, startDisplay } from '../../tests/e2e/driver/index.mjs';
+import { App, dataHome, freePort, startDisplay } from '../../tests/e2e/driver/index.mjs';
 import { siteUrl, startSite } from '../../tests/e2e/driver/site.mjs';
 
 const build = resolve(process.argv[2] ?? 'build');
@@ -38,14 +37,6 @@ async function saveTime() {
   const median = JSON.parse(stdout).benchmarks?.find((b) => b.aggregate_name === 'median');
   if (!median) return NaN;
   return median.real_time / (median.time_unit === 'us' ? 1000 : median.time_unit === 'ns' ? 1e6 : 1);
-}
-
-async function freePort() {
-  const server = createServer();
-  await new Promise((r) => server.listen(0, '127.0.0.1', r));
-  const { port } = server.address();
-  await new Promise((r) => server.close(r));
-  return port;
 }
 
 function storedProfiles(folder) {

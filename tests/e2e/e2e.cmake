@@ -30,26 +30,26 @@ target_link_libraries(corvane_testsite PRIVATE corvane_lib corvane_warnings)
 add_dependencies(corvane_e2e_driver corvane_testsite)
 find_program(CORVANE_UNSHARE unshare REQUIRED)
 
-function(corvane_add_e2e_test name file)
+# A test file run by node with `program` as CORVANE_BIN; whatever follows `program` is the
+# command that node runs under.
+function(corvane_add_node_test name file program)
   add_test(NAME ${name}
-           COMMAND ${CORVANE_NODE} --test --test-reporter=spec
+           COMMAND ${ARGN} ${CORVANE_NODE} --test --test-reporter=spec
                    ${CMAKE_CURRENT_SOURCE_DIR}/${file}
            WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
   set_tests_properties(${name} PROPERTIES
     LABELS e2e
     TIMEOUT 300
-    ENVIRONMENT "CORVANE_BIN=$<TARGET_FILE:corvane>;CORVANE_CLOSE_WINDOW=$<TARGET_FILE:corvane_close_window>;CORVANE_EMBEDDED=${CORVANE_EMBEDDED_MANIFEST};CORVANE_ICONS=${PROJECT_SOURCE_DIR}/icons")
+    ENVIRONMENT "CORVANE_BIN=$<TARGET_FILE:${program}>;CORVANE_CLOSE_WINDOW=$<TARGET_FILE:corvane_close_window>;CORVANE_EMBEDDED=${CORVANE_EMBEDDED_MANIFEST};CORVANE_ICONS=${PROJECT_SOURCE_DIR}/icons")
+endfunction()
+
+function(corvane_add_e2e_test name file)
+  corvane_add_node_test(${name} ${file} corvane)
 endfunction()
 
 # A test with the messaging site: it runs in private mount and network namespaces of its own,
 # so that the site's host name, its certificate authority and port 443 are its alone.
 function(corvane_add_e2e_site_test name file)
-  add_test(NAME ${name}
-           COMMAND ${CORVANE_UNSHARE} --mount --net -- sh ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/driver/namespace.sh
-                   ${CORVANE_NODE} --test --test-reporter=spec ${CMAKE_CURRENT_SOURCE_DIR}/${file}
-           WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
-  set_tests_properties(${name} PROPERTIES
-    LABELS e2e
-    TIMEOUT 300
-    ENVIRONMENT "CORVANE_BIN=$<TARGET_FILE:corvane_testsite>;CORVANE_CLOSE_WINDOW=$<TARGET_FILE:corvane_close_window>;CORVANE_EMBEDDED=${CORVANE_EMBEDDED_MANIFEST};CORVANE_ICONS=${PROJECT_SOURCE_DIR}/icons")
+  corvane_add_node_test(${name} ${file} corvane_testsite
+    ${CORVANE_UNSHARE} --mount --net -- sh ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/driver/namespace.sh)
 endfunction()

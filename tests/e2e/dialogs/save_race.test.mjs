@@ -28,7 +28,7 @@ describe('a dialog open while its account changes', () => {
     await session?.stop();
   }, { timeout: 60000 });
 
-  const stored = async () => JSON.parse(await readFile(join(session.folder, 'profiles.json'), 'utf8'))[0];
+  const stored = async () => (await session.storedProfiles())[0];
   async function storedUntil(check, what) {
     for (const deadline = Date.now() + 15000; Date.now() < deadline; await sleep(100)) {
       const p = await stored().catch(() => null);

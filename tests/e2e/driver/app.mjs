@@ -12,7 +12,8 @@ import { X11 } from './x11.mjs';
 export const binary = process.env.CORVANE_BIN;
 const alsaConfig = fileURLToPath(new URL('./alsa-null.conf', import.meta.url));
 
-async function freePort() {
+// A port on the loopback address that nothing listens on now.
+export async function freePort() {
   const server = createServer();
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   const { port } = server.address();

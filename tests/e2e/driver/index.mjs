@@ -1,4 +1,4 @@
-export { App, dataHome } from './app.mjs';
+export { App, dataHome, freePort } from './app.mjs';
 export { startDisplay } from './display.mjs';
 export { listTargets, Page } from './inspector.mjs';
 export { X11 } from './x11.mjs';

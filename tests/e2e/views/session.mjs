@@ -8,7 +8,7 @@ import { siteUrl, startSite } from '../driver/site.mjs';
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-export function profile(id, name, folder) {
+export function profile(id, name, folder, fields = {}) {
   return {
     id,
     name,
@@ -19,6 +19,7 @@ export function profile(id, name, folder) {
     muted: false,
     tags: [],
     last_notification_date: null,
+    ...fields,
   };
 }
 
@@ -36,7 +37,7 @@ const recorder = `(async () => {
 export class Session {
   // The environment every run of one test file shares: display, site and data folder.
   static async start() {
-    const session = new Session();
+    const session = new this();
     session.display = await startDisplay();
     session.site = await startSite();
     session.home = await dataHome();
@@ -96,6 +97,11 @@ export class Session {
     return all.filter(([event]) => event === name).map(([, payload]) => payload);
   }
 
+  // How many times a profile's view has reported a load.
+  async loads(id) {
+    return (await this.events('webview-loaded')).filter((p) => p === id).length;
+  }
+
   // The first delivery of the event that passes `test`, past the first `after` deliveries.
   async waitForEvent(name, test, { timeout = 10000, after = 0 } = {}) {
     const deadline = Date.now() + timeout;
@@ -116,8 +122,7 @@ export class Session {
     if (answer[0] !== 'ok') throw new Error(`show ${id}: ${answer[1]}`);
     const view = await this.app.page(siteUrl, { except: known });
     await view.waitFor('document.readyState === "complete" && window.site');
-    const loaded = async () => (await this.events('webview-loaded')).filter((p) => p === id).length;
-    for (const deadline = Date.now() + 10000; (await loaded()) < 2 && Date.now() < deadline; ) {
+    for (const deadline = Date.now() + 10000; (await this.loads(id)) < 2 && Date.now() < deadline; ) {
       await sleep(50);
     }
     await sleep(300);
