@@ -119,19 +119,22 @@ describe('a hostile messaging page', () => {
   }
 
   // A fresh connection to the hostile view's page as it is now, since after a navigation the
-  // old one may no longer answer; `hostile` is left unusable when the view has no live page.
+  // old one may no longer answer; `hostile` is left unusable when the view has no live page,
+  // unless `live` asks to wait for one (a loaded machine can be slow to let the inspector in).
   // Answers the page's address.
-  async function followHostile() {
+  async function followHostile({ live = false } = {}) {
     const known = [session.main.socketPath, other.socketPath];
     for (const deadline = Date.now() + 10000; ; await sleep(100)) {
       const targets = (await listTargets(session.app.port)).filter((t) => !known.includes(t.socket));
       if (targets.length === 1) {
-        hostile.close();
-        hostile = await Page.connect(session.app.port, targets[0].socket, { timeout: 3000 }).catch(
-          () => ({ evaluate: () => Promise.reject(new Error('no live page')), close() {} }),
-        );
-        hostile.socketPath = targets[0].socket;
-        return targets[0].url;
+        const page = await Page.connect(session.app.port, targets[0].socket, { timeout: 3000 }).catch(() => null);
+        if (page || !live || Date.now() > deadline) {
+          hostile.close();
+          hostile = page ?? { evaluate: () => Promise.reject(new Error('no live page')), close() {} };
+          hostile.socketPath = targets[0].socket;
+          return targets[0].url;
+        }
+        continue;
       }
       if (Date.now() > deadline) throw new Error(`the hostile view has no one page: ${JSON.stringify(targets)}`);
     }
@@ -357,7 +360,7 @@ describe('a hostile messaging page', () => {
       if (at !== siteUrl) {
         await hostile.evaluate(`setTimeout(() => { location.href = ${JSON.stringify(siteUrl)}; }), null`);
         await sleep(1500);
-        await followHostile();
+        await followHostile({ live: true });
         await hostile.waitFor('document.readyState === "complete" && !!window.site');
         world = await hostile.isolatedWorld('corvane');
       }
