@@ -40,6 +40,9 @@ function(corvane_add_node_test name file program)
   set_tests_properties(${name} PROPERTIES
     LABELS e2e
     TIMEOUT 300
+    # The program, its engine processes, Xvfb and node: counted as three, so that `ctest -j`
+    # on a full machine starts fewer at once and none waits past its time for a page to show.
+    PROCESSORS 3
     ENVIRONMENT "CORVANE_BIN=$<TARGET_FILE:${program}>;CORVANE_CLOSE_WINDOW=$<TARGET_FILE:corvane_close_window>;CORVANE_EMBEDDED=${CORVANE_EMBEDDED_MANIFEST};CORVANE_ICONS=${PROJECT_SOURCE_DIR}/icons")
 endfunction()
 
