@@ -9,6 +9,7 @@
 #include <iostream>
 #include <vector>
 
+#include "../instance_lock.hpp"
 #include "engine.hpp"
 #include "exec_self.hpp"
 #include "shell/builder.hpp"
@@ -111,6 +112,12 @@ void close_windows() {
 }  // namespace
 
 std::string Builder::run(Context context) && {
+  // First of all, before a plugin or the setup hook reads, sets aside or writes anything in the
+  // application-data folder; kept until the process ends. When another copy runs on the folder,
+  // that copy serves the user: status 0, as a launcher takes any other for a failed launch.
+  const auto instance = InstanceLock::for_run(context.config);
+  if (!instance)
+    std::exit(0);
   // Names the program to the desktop (window class) the way its icon is named.
   g_set_prgname(context.config.identifier.c_str());
   g_set_application_name(context.config.product_name.c_str());
