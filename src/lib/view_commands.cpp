@@ -84,11 +84,11 @@ struct NewView {
   shell::Webview view;
 };
 
-// A removal can land while a first show makes and places the view: it then finds no view to
-// close, or the show records a placement after the removal dropped it. Checked after each
-// record, so that a removal either comes after it (and finds the view and the record) or
-// before the check (and the show undoes what it made): the new view is closed, its record
-// dropped, and the folder that its network session made again is deleted once released.
+// A removal can land while a show makes or places the view: it then finds no view to close, or
+// the show records a placement after the removal dropped it. Checked after each record, so that
+// a removal either comes after it (and finds the view and the record) or before the check (and
+// the show undoes what it made): a view still open is closed, its record dropped, and the
+// folder that its network session made again is deleted once released.
 std::optional<Answer> undo_if_removed(const shell::AppHandle& app, const state::AppState& state,
                                       const data::Profile& profile, const shell::Webview& view) {
   auto listed = state.find_profile(profile.id);
@@ -145,7 +145,10 @@ std::variant<Answer, NewView> start_show(const shell::AppHandle& app, const shel
   if (auto view = app.get_webview(*id)) {
     if (auto stored = (*state)->set_placement(*id, requested.shown()); !stored)
       return shell::fail(std::move(stored.error()));
-    return place(*view, requested, "");
+    auto placed = place(*view, requested, "");
+    if (auto undone = undo_if_removed(app, **state, **profile, *view))
+      return std::move(*undone);
+    return placed;
   }
 
   auto view = window->add_child(messaging_view(**profile), creation_position, creation_size);

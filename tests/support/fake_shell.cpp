@@ -165,7 +165,15 @@ std::shared_ptr<shell::backend::Window> FakeApp::window(std::string_view label) 
 }
 
 std::shared_ptr<shell::backend::Webview> FakeApp::webview(std::string_view label) const {
-  return fake_webview(label);
+  auto found = fake_webview(label);
+  std::function<void(std::string_view)> hook;
+  {
+    std::scoped_lock lock(mutex_);
+    hook = lookup_hook_;
+  }
+  if (hook)
+    hook(label);
+  return found;
 }
 
 std::shared_ptr<FakeWebview> FakeApp::fake_webview(std::string_view label) const {
@@ -263,6 +271,11 @@ void FakeApp::fail_paths_with(std::string error) {
 void FakeApp::on_emit(std::function<void(const Emitted&)> hook) {
   std::scoped_lock lock(mutex_);
   emit_hook_ = std::move(hook);
+}
+
+void FakeApp::on_lookup(std::function<void(std::string_view)> hook) {
+  std::scoped_lock lock(mutex_);
+  lookup_hook_ = std::move(hook);
 }
 
 TempDir::TempDir() {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "shell/app_handle.hpp"
@@ -120,6 +121,8 @@ class FakeApp : public shell::backend::App {
   void fail_paths_with(std::string error);
   // Run inside emit(), on the sender's thread, after the event is recorded.
   void on_emit(std::function<void(const Emitted&)> hook);
+  // Run after each lookup of a view by the program, on its thread, with the label looked up.
+  void on_lookup(std::function<void(std::string_view label)> hook);
 
  private:
   mutable std::mutex mutex_;
@@ -133,6 +136,7 @@ class FakeApp : public shell::backend::App {
   std::vector<std::shared_ptr<FakeWebview>> made_;
   std::vector<Emitted> events_;
   std::function<void(const Emitted&)> emit_hook_;
+  std::function<void(std::string_view)> lookup_hook_;
 };
 
 // A fresh temporary folder, removed with the object.

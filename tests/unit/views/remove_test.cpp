@@ -1,9 +1,10 @@
 // Removing a profile against its view: the closed view is gone for the view commands, and a
-// removal that lands while a first show is creating the view leaves no view, no record and no
-// folder behind.
+// removal that lands while a show is creating or placing the view leaves no view, no record and
+// no folder behind.
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -49,14 +50,22 @@ TEST(RemovedProfileView, IsNoLongerFoundByItsLabelAndTheViewCommandsLeaveItAlone
   EXPECT_FALSE(placement(d, "a"));
 }
 
-// Where in a first show the removal lands.
-enum class Moment { before_the_view_is_added, during_the_wait, while_the_view_is_placed };
+// Where in a show the removal lands: in a first show, or in a show of a view that exists.
+enum class Moment {
+  before_the_view_is_added,
+  during_the_wait,
+  while_the_view_is_placed,
+  after_the_existing_view_is_found,
+  while_the_existing_view_is_placed,
+};
 
-TEST(RemovedProfileView, ARemovalDuringAFirstShowLeavesNoViewNoRecordAndNoFolder) {
+TEST(RemovedProfileView, ARemovalDuringAShowLeavesNoViewNoRecordAndNoFolder) {
   const std::pair<const char*, Moment> moments[] = {
       {"before the view is added", Moment::before_the_view_is_added},
       {"during the wait", Moment::during_the_wait},
       {"while the view is placed", Moment::while_the_view_is_placed},
+      {"after the existing view is found", Moment::after_the_existing_view_is_found},
+      {"while the existing view is placed", Moment::while_the_existing_view_is_placed},
   };
   for (const auto& [name, moment] : moments) {
     SCOPED_TRACE(name);
@@ -76,11 +85,27 @@ TEST(RemovedProfileView, ARemovalDuringAFirstShowLeavesNoViewNoRecordAndNoFolder
       EXPECT_EQ(ids(*list), std::vector<std::string>{"other"});
     };
     auto window = std::dynamic_pointer_cast<FakeWindow>(d.fake.app->window("main"));
+    // The lookup moment comes once: the removal looks the view up as well.
+    std::atomic<bool> armed = true;
     if (moment == Moment::before_the_view_is_added) {
       window->on_add([&] {
         remove();
         // The new view's network session makes the folder again.
         make_folder(folder);
+      });
+    }
+    if (moment == Moment::after_the_existing_view_is_found) {
+      ASSERT_EQ(d.send("show_webview_js_style", rect("p1", 1, 1, 1, 1)), "null");
+      d.fake.app->on_lookup([&](std::string_view label) {
+        if (label == "p1" && armed.exchange(false))
+          remove();
+      });
+    }
+    if (moment == Moment::while_the_existing_view_is_placed) {
+      ASSERT_EQ(d.send("show_webview_js_style", rect("p1", 1, 1, 1, 1)), "null");
+      d.fake.app->fake_webview("p1")->on_call([&](const std::string& call) {
+        if (call == "show")
+          remove();
       });
     }
 
