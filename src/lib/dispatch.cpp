@@ -1,12 +1,12 @@
 #include "lib/dispatch.hpp"
 
 #include <array>
-#include <exception>
 #include <string>
 #include <string_view>
 #include <variant>
 
 #include "lib/commands.hpp"
+#include "lib/guard.hpp"
 
 namespace corvane::lib {
 
@@ -44,18 +44,8 @@ void respond(const shell::Responder& responder, Answer answer) {
   }
 }
 
-// A body that throws fails its own call: the exception's text is the answer.
-std::string exception_text(std::exception_ptr thrown) {
-  try {
-    std::rethrow_exception(std::move(thrown));
-  } catch (const std::exception& error) {
-    return error.what();
-  } catch (...) {
-    return "an unknown exception";
-  }
-}
-
-// Owns the call for the task's life; the arguments are read only inside the body.
+// Owns the call for the task's life; the arguments are read only inside the body. A body that
+// throws fails its own call: the exception's text is the answer.
 shell::Task run_async(AsyncCommand body, shell::AppHandle app, shell::Invoke invoke) {
   try {
     Answer answer = co_await body(app, invoke);

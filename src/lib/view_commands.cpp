@@ -7,6 +7,7 @@
 
 #include "lib/command_values.hpp"
 #include "lib/commands.hpp"
+#include "lib/guard.hpp"
 #include "lib/hooks.hpp"
 #include "lib/messaging_site.hpp"
 #include "lib/user_agents.hpp"
@@ -57,8 +58,8 @@ shell::WebviewOptions messaging_view(const data::Profile& profile) {
   options.url = std::string(messaging_site().web_client_url);
   options.data_directory = profile.user_data_dir;
   options.user_agent = std::string(random_user_agent());
-  options.on_title_changed = &services::on_profile_title_changed;
-  options.on_page_load = &on_profile_page_load;
+  options.on_title_changed = guarded_hook("title hook", &services::on_profile_title_changed);
+  options.on_page_load = guarded_hook("page-load hook", &on_profile_page_load);
   return options;
 }
 
