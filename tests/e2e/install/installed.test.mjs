@@ -136,7 +136,7 @@ describe('the installed program', () => {
         display,
         home,
         bin: 'unshare',
-        args: ['--mount', '--', 'sh', '-ec', hide, 'sh', build, source, home.path, join(prefix, 'bin/corvane')],
+        args: ['--mount', '--', 'sh', '-ec', hide, 'sh', build, source, home.path, `${prefix}/bin/corvane`],
         env: { HOME: home.path, ALSA_CONFIG_PATH: alsa },
       });
     });
