@@ -1,27 +1,43 @@
 #!/usr/bin/env bash
-# Installs everything Corvane needs to build, run and test on Debian 12.
+# Installs what Corvane needs on Debian 12: with --run only what building and running the
+# program needs, otherwise that and every test tool as well.
 # Idempotent: when every package is present it only checks and returns.
 set -euo pipefail
 
-packages=(
+run_packages=(
   # toolchain
-  build-essential cmake pkg-config clang-format git ca-certificates
-  # the fuzz targets: clang with libFuzzer and the sanitizers' runtimes
-  clang libclang-rt-14-dev
+  build-essential cmake pkg-config ca-certificates
   # native libraries
-  nlohmann-json3-dev libexpected-dev libgtest-dev libgmock-dev libbenchmark-dev
-  libwebkitgtk-6.0-dev libgtk-4-dev libasio-dev libbrotli-dev libsodium-dev
-  libcurl4-openssl-dev
+  nlohmann-json3-dev libexpected-dev libwebkitgtk-6.0-dev libgtk-4-dev libasio-dev libbrotli-dev
+  libsodium-dev libcurl4-openssl-dev
+  # the engine's sound at run time
+  gstreamer1.0-alsa gstreamer1.0-plugins-good gstreamer1.0-plugins-base
+)
+test_packages=(
+  # toolchain of the checks; the fuzz targets: clang with libFuzzer and the sanitizers' runtimes
+  clang-format git clang libclang-rt-14-dev
+  # test and benchmark libraries
+  libgtest-dev libgmock-dev libbenchmark-dev
   # running and driving the real program
   xvfb xauth xdotool x11-utils libx11-dev imagemagick icnsutils openssl util-linux iproute2 minisign
-  gstreamer1.0-alsa gstreamer1.0-plugins-good gstreamer1.0-plugins-base
+  # checking the installed desktop entry and metadata
+  desktop-file-utils appstream
   # making and checking the front-end's assets and pages
   sox lame chromium fonts-noto-color-emoji fonts-noto-core
 )
 
+packages=("${run_packages[@]}")
+case "${1-}" in
+  --run) ;;
+  "") packages+=("${test_packages[@]}") ;;
+  *) echo "usage: $0 [--run]" >&2; exit 2 ;;
+esac
+
+# One query for all, so that a second run costs a fraction of a second.
+installed=" $(dpkg-query -W -f='${Package}:${db:Status-Status} ' "${packages[@]}" 2>/dev/null || true)"
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  [[ $installed == *" $p:installed "* ]] || missing+=("$p")
 done
 
 # Angular needs Node >= 20.19; a fresh Debian 12 ships 18, so a pinned Node

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and starts Corvane.
+# Installs what is needed, builds the program alone, and starts Corvane.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-bash "$here/build.sh"
+bash "$here/build-run.sh"
 source "$here/env.sh"
-exec "$corvane_root/build/src/corvane"
+exec "$corvane_root/build-run/src/corvane"

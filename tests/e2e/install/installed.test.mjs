@@ -1,0 +1,176 @@
+// `cmake --install` into a fresh prefix: exactly the program, its desktop entry, three icons and
+// its metadata, each valid, and the installed program starting from elsewhere with the source and
+// build trees out of its sight, its window classed as its desktop entry.
+import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
+import { copyFile, mkdtemp, readdir, readFile, rm, stat } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join, relative, sep } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { after, before, describe, it } from 'node:test';
+import { promisify } from 'node:util';
+
+import { App, dataHome, startDisplay } from '../driver/index.mjs';
+
+const run = promisify(execFile);
+const env = process.env;
+const source = env.CORVANE_SOURCE_DIR;
+const build = env.CORVANE_BUILD_DIR;
+
+const icons = [
+  ['32x32', '32x32.png', 32],
+  ['128x128', '128x128.png', 128],
+  ['256x256', '128x128@2x.png', 256],
+];
+const expected = [
+  'bin/corvane',
+  'share/applications/com.corvane.desktop',
+  ...icons.map(([size]) => `share/icons/hicolor/${size}/apps/com.corvane.png`),
+  'share/metainfo/com.corvane.metainfo.xml',
+].sort();
+
+async function filesUnder(folder) {
+  const entries = await readdir(folder, { recursive: true, withFileTypes: true });
+  return entries
+    .filter((e) => !e.isDirectory())
+    .map((e) => relative(folder, join(e.parentPath ?? e.path, e.name)).split(sep).join('/'))
+    .sort();
+}
+
+// The keys of a desktop entry's [Desktop Entry] group.
+function desktopEntry(text) {
+  const [head, ...lines] = text.split('\n').filter((l) => l && !l.startsWith('#'));
+  assert.equal(head, '[Desktop Entry]');
+  return Object.fromEntries(lines.map((l) => [l.slice(0, l.indexOf('=')), l.slice(l.indexOf('=') + 1)]));
+}
+
+// Width and height from a PNG's signature and IHDR chunk.
+function pngSize(bytes) {
+  const signature = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
+  assert.ok(bytes.subarray(0, 8).equals(signature), 'not a PNG');
+  assert.equal(bytes.toString('latin1', 12, 16), 'IHDR');
+  return [bytes.readUInt32BE(16), bytes.readUInt32BE(20)];
+}
+
+describe('the installed program', () => {
+  let prefix, entry;
+
+  before(async () => {
+    prefix = await mkdtemp(join(tmpdir(), 'corvane-prefix-'));
+    await run(env.CORVANE_CMAKE, ['--install', build, '--prefix', prefix]);
+    entry = desktopEntry(await readFile(join(prefix, 'share/applications/com.corvane.desktop'), 'utf8'));
+  });
+
+  after(async () => {
+    await rm(prefix, { recursive: true, force: true });
+  });
+
+  it('is the program, its desktop entry, three icons and its metadata, and nothing else', async () => {
+    assert.deepEqual(await filesUnder(prefix), expected);
+    const manifest = (await readFile(join(build, 'install_manifest.txt'), 'utf8')).split('\n');
+    assert.deepEqual(manifest.filter(Boolean).map((f) => relative(prefix, f)).sort(), expected);
+    assert.ok(((await stat(join(prefix, 'bin/corvane'))).mode & 0o111) !== 0);
+  });
+
+  it('has a valid desktop entry that starts the installed program with its icon', async () => {
+    const { stdout, stderr } = await run(env.CORVANE_DESKTOP_FILE_VALIDATE, [
+      join(prefix, 'share/applications/com.corvane.desktop'),
+    ]);
+    assert.equal(stdout + stderr, '');
+    assert.equal(entry.Name, 'Corvane');
+    assert.match(entry.Comment, /^.+$/);
+    // Found on PATH, not at a path of the build.
+    assert.equal(entry.Exec, 'corvane');
+    assert.ok(expected.includes(`bin/${entry.Exec}`));
+    for (const [size] of icons) {
+      assert.ok(expected.includes(`share/icons/hicolor/${size}/apps/${entry.Icon}.png`));
+    }
+    assert.equal(entry.Terminal, 'false');
+    assert.ok(entry.Categories.split(';').includes('InstantMessaging'), entry.Categories);
+    // The desktop ties a window to the entry whose name is the window's class.
+    assert.equal(entry.StartupWMClass, 'com.corvane');
+  });
+
+  it('has metadata that names its desktop entry and this version', async (t) => {
+    const file = join(prefix, 'share/metainfo/com.corvane.metainfo.xml');
+    if (env.CORVANE_APPSTREAMCLI) {
+      // An id of two parts is what the validator warns about; it is the program's identifier,
+      // which its data folder and window class carry, so that one warning is let pass.
+      await run(env.CORVANE_APPSTREAMCLI, [
+        'validate',
+        '--no-net',
+        '--override=cid-desktopapp-is-not-rdns=info',
+        file,
+      ]);
+    } else {
+      t.diagnostic('appstreamcli is not installed: the metadata is not validated');
+    }
+    const xml = await readFile(file, 'utf8');
+    const tag = (name) => new RegExp(`<${name}[^>]*>([^<]*)</${name}>`).exec(xml)?.[1];
+    assert.equal(tag('id'), 'com.corvane');
+    assert.equal(tag('name'), 'Corvane');
+    assert.equal(tag('launchable'), 'com.corvane.desktop');
+    assert.match(xml, new RegExp(`<release version="${env.CORVANE_VERSION}" date="\\d{4}-\\d\\d-\\d\\d"/>`));
+  });
+
+  it('has each icon of the bundle as a PNG of its size', async () => {
+    for (const [size, file, side] of icons) {
+      const installed = await readFile(join(prefix, `share/icons/hicolor/${size}/apps/com.corvane.png`));
+      assert.deepEqual(pngSize(installed), [side, side], size);
+      assert.ok(installed.equals(await readFile(join(source, 'icons', file))), size);
+    }
+  });
+
+  describe('started from another folder with the source and build trees hidden', () => {
+    let display, home, app;
+
+    before(async () => {
+      display = await startDisplay();
+      home = await dataHome();
+      const alsa = join(home.path, 'alsa-null.conf');
+      await copyFile(fileURLToPath(new URL('../driver/alsa-null.conf', import.meta.url)), alsa);
+      // A mount namespace of the program's own in which empty folders stand over both trees;
+      // the build first, as it may lie inside the source tree.
+      const hide = 'for d in "$1" "$2"; do mount -t tmpfs none "$d"; done; cd "$3"; exec "$4"';
+      app = await App.launch({
+        display,
+        home,
+        bin: 'unshare',
+        args: ['--mount', '--', 'sh', '-ec', hide, 'sh', build, source, home.path, `${prefix}/bin/corvane`],
+        env: { HOME: home.path, ALSA_CONFIG_PATH: alsa },
+      });
+    });
+
+    after(async () => {
+      try {
+        await app?.kill();
+        await home?.remove();
+      } finally {
+        await display?.stop();
+      }
+    });
+
+    it('shows its page in a window whose class is the desktop entry name', async () => {
+      const window = await app.window();
+      // The program sees the trees empty, or not at all where one lies inside the other.
+      for (const tree of [source, build]) {
+        const seen = await readdir(`/proc/${app.child.pid}/root${tree}`).catch((e) => {
+          if (e.code === 'ENOENT') return [];
+          throw e;
+        });
+        assert.deepEqual(seen, [], tree);
+      }
+      const { stdout } = await run('xprop', ['-id', String(window), 'WM_CLASS'], { env: display.env });
+      const names = [...stdout.matchAll(/"([^"]*)"/g)].map((m) => m[1]);
+      assert.deepEqual(names, [entry.StartupWMClass, entry.StartupWMClass]);
+
+      const page = await app.page();
+      try {
+        await page.waitFor('document.readyState === "complete"');
+        await page.waitFor('document.querySelector("app-root")?.childElementCount > 0');
+      } finally {
+        page.close();
+      }
+    });
+  });
+});
