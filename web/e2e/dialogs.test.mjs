@@ -371,6 +371,12 @@ describe('edit account', () => {
   });
 });
 
+/** Elements of the open confirmation that carry a tooltip, its own element included. */
+const withTooltip = (page) =>
+  page.$$eval('app-confirmation-modal, app-confirmation-modal *', (all) =>
+    all.filter((e) => e.hasAttribute('title')).map((e) => e.outerHTML.slice(0, 60)),
+  );
+
 describe('account deletion', () => {
   test('asks by name; Escape keeps the account, "Eliminar" removes it and closes when the answer comes', async () => {
     const { page, bridge } = await openScreen();
@@ -385,6 +391,7 @@ describe('account deletion', () => {
       color: C.gray300, 'text-align': 'center', 'margin-bottom': '24px',
     });
     assert.deepEqual((await page.locator('app-confirmation-modal button').allTextContents()).map((t) => t.trim()), ['Cancelar', 'Eliminar']);
+    assert.deepEqual(await withTooltip(page), [], 'no tooltip over the dialog');
     assert.deepEqual(await buttonLook(page, 'app-confirmation-modal', 'Eliminar'), {
       bg: C.red600, hovered: C.red700, cursor: 'pointer', padding: '8px 16px', radius: '6px',
     });
@@ -540,6 +547,7 @@ describe('the tag manager', () => {
       '¿Estás seguro de que quieres eliminar la etiqueta "Trabajo"? Solo se puede eliminar si no está asignada a ningún perfil.',
     );
     assert.equal(await focusIn(page, confirmation), 'dialog');
+    assert.deepEqual(await withTooltip(page), []);
     await settleLook(page);
     await page.screenshot({ path: join(artifacts, 'tag-confirmation.png') });
     await assertTabStaysIn(page, confirmation);
