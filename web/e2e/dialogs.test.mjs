@@ -319,6 +319,27 @@ describe('add account', () => {
     await page.waitForSelector('app-add-profile', { state: 'detached' });
     assert.deepEqual(await sent(bridge, 'add_profile'), []);
   });
+  test('an answer that comes after "Cancelar" leaves the dialog opened again alone, with its text; the list is taken', async () => {
+    const { page, bridge } = await openScreen();
+    await addButton(page).click();
+    await page.waitForSelector('#profileName');
+    await page.keyboard.type('Primera');
+    await bridge.answer('add_profile', { hold: true });
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => window.__fakeBridge.heldCount() === 1);
+    await button(page, 'app-add-profile', 'Cancelar').click();
+    await page.waitForSelector('app-add-profile', { state: 'detached' });
+
+    await addButton(page).click();
+    await page.waitForSelector('#profileName');
+    await page.keyboard.type('Segunda');
+    await bridge.release('add_profile', { result: [ANA, BETO, profile('c', 'Primera')] });
+    await page.waitForSelector('[data-profile-id="c"]');
+    await nextFrame(page);
+    assert.ok(await page.isVisible('app-add-profile [role=dialog]'));
+    assert.equal(await page.inputValue('#profileName'), 'Segunda');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'profileName');
+  });
 });
 
 describe('edit account', () => {
