@@ -319,6 +319,79 @@ describe('add account', () => {
     await page.waitForSelector('app-add-profile', { state: 'detached' });
     assert.deepEqual(await sent(bridge, 'add_profile'), []);
   });
+  // The field that the dialog focuses on opening is touched only when the user went into it. Two
+  // things done before the case must not count as going into it: Escape, and the window sent to
+  // the back and brought again (the field loses the focus with the window and has it again).
+  describe('the three cases hold after', () => {
+    const before = {
+      Escape: (page) => page.keyboard.press('Escape'),
+      'a window switch': async (page, context) => {
+        // A page in front of this one, as another window would be: this page loses the focus.
+        const cdp = await context.newCDPSession(page);
+        await cdp.send('Emulation.setFocusEmulationEnabled', { enabled: false });
+        await page.evaluate(() => {
+          window.blurs = [];
+          document.querySelector('#profileName').addEventListener('blur', () => window.blurs.push(document.hasFocus()));
+        });
+        const other = await context.newPage();
+        await other.bringToFront();
+        await page.waitForFunction(() => !document.hasFocus());
+        await page.bringToFront();
+        await page.waitForFunction(() => document.hasFocus());
+        await other.close();
+        assert.deepEqual(await page.evaluate(() => window.blurs), [false], 'the field lost the focus with the window');
+        assert.equal(await page.evaluate(() => document.activeElement.id), 'profileName', 'and has it again');
+      },
+    };
+
+    for (const [name, act] of Object.entries(before)) {
+      test(name, async () => {
+        const { page, context, bridge } = await openScreen();
+        const submit = button(page, 'app-add-profile', 'Agregar Cuenta');
+        async function openFresh() {
+          if (await page.locator('app-add-profile').count()) {
+            await button(page, 'app-add-profile', 'Cancelar').click();
+            await page.waitForSelector('app-add-profile', { state: 'detached' });
+          }
+          await addButton(page).click();
+          await page.waitForSelector('#profileName');
+          assert.equal(await page.evaluate(() => document.activeElement.id), 'profileName');
+          await act(page, context);
+        }
+
+        // The untouched empty form: the button sends nothing and shows nothing.
+        await openFresh();
+        await submit.click();
+        await nextFrame(page);
+        assert.deepEqual(await sent(bridge, 'add_profile'), []);
+        assert.equal(await errorLine(page).count(), 0);
+        assert.equal(await submit.isEnabled(), true);
+
+        // Only the phone field touched: disabled, without the error line.
+        await openFresh();
+        await page.click('#profileNumber');
+        await page.keyboard.type('5512345678');
+        await page.click('app-add-profile h2');
+        await nextFrame(page);
+        assert.equal(await submit.isDisabled(), true);
+        assert.equal(await errorLine(page).count(), 0);
+
+        // The name field gone into and left empty: the error line and the button disabled.
+        await openFresh();
+        await page.click('#profileName');
+        await page.click('app-add-profile h2');
+        await nextFrame(page);
+        assert.equal((await errorLine(page).textContent()).trim(), '¡Ojo! El nombre es obligatorio.');
+        assert.equal(await submit.isDisabled(), true);
+        await page.click('#profileName');
+        await page.keyboard.type('Ana');
+        await nextFrame(page);
+        assert.equal(await errorLine(page).count(), 0);
+        assert.equal(await submit.isEnabled(), true);
+      });
+    }
+  });
+
   test('an answer that comes after "Cancelar" leaves the dialog opened again alone, with its text; the list is taken', async () => {
     const { page, bridge } = await openScreen();
     await addButton(page).click();
