@@ -319,6 +319,100 @@ describe('add account', () => {
     await page.waitForSelector('app-add-profile', { state: 'detached' });
     assert.deepEqual(await sent(bridge, 'add_profile'), []);
   });
+  // The field that the dialog focuses on opening is touched only when the user went into it. Two
+  // things done before the case must not count as going into it: Escape, and the window sent to
+  // the back and brought again (the field loses the focus with the window and has it again).
+  describe('the three cases hold after', () => {
+    const before = {
+      Escape: (page) => page.keyboard.press('Escape'),
+      'a window switch': async (page, context) => {
+        // A page in front of this one, as another window would be: this page loses the focus.
+        const cdp = await context.newCDPSession(page);
+        await cdp.send('Emulation.setFocusEmulationEnabled', { enabled: false });
+        await page.evaluate(() => {
+          window.blurs = [];
+          document.querySelector('#profileName').addEventListener('blur', () => window.blurs.push(document.hasFocus()));
+        });
+        const other = await context.newPage();
+        await other.bringToFront();
+        await page.waitForFunction(() => !document.hasFocus());
+        await page.bringToFront();
+        await page.waitForFunction(() => document.hasFocus());
+        await other.close();
+        assert.deepEqual(await page.evaluate(() => window.blurs), [false], 'the field lost the focus with the window');
+        assert.equal(await page.evaluate(() => document.activeElement.id), 'profileName', 'and has it again');
+      },
+    };
+
+    for (const [name, act] of Object.entries(before)) {
+      test(name, async () => {
+        const { page, context, bridge } = await openScreen();
+        const submit = button(page, 'app-add-profile', 'Agregar Cuenta');
+        async function openFresh() {
+          if (await page.locator('app-add-profile').count()) {
+            await button(page, 'app-add-profile', 'Cancelar').click();
+            await page.waitForSelector('app-add-profile', { state: 'detached' });
+          }
+          await addButton(page).click();
+          await page.waitForSelector('#profileName');
+          assert.equal(await page.evaluate(() => document.activeElement.id), 'profileName');
+          await act(page, context);
+        }
+
+        // The untouched empty form: the button sends nothing and shows nothing.
+        await openFresh();
+        await submit.click();
+        await nextFrame(page);
+        assert.deepEqual(await sent(bridge, 'add_profile'), []);
+        assert.equal(await errorLine(page).count(), 0);
+        assert.equal(await submit.isEnabled(), true);
+
+        // Only the phone field touched: disabled, without the error line.
+        await openFresh();
+        await page.click('#profileNumber');
+        await page.keyboard.type('5512345678');
+        await page.click('app-add-profile h2');
+        await nextFrame(page);
+        assert.equal(await submit.isDisabled(), true);
+        assert.equal(await errorLine(page).count(), 0);
+
+        // The name field gone into and left empty: the error line and the button disabled.
+        await openFresh();
+        await page.click('#profileName');
+        await page.click('app-add-profile h2');
+        await nextFrame(page);
+        assert.equal((await errorLine(page).textContent()).trim(), '¡Ojo! El nombre es obligatorio.');
+        assert.equal(await submit.isDisabled(), true);
+        await page.click('#profileName');
+        await page.keyboard.type('Ana');
+        await nextFrame(page);
+        assert.equal(await errorLine(page).count(), 0);
+        assert.equal(await submit.isEnabled(), true);
+      });
+    }
+  });
+
+  test('an answer that comes after "Cancelar" leaves the dialog opened again alone, with its text; the list is taken', async () => {
+    const { page, bridge } = await openScreen();
+    await addButton(page).click();
+    await page.waitForSelector('#profileName');
+    await page.keyboard.type('Primera');
+    await bridge.answer('add_profile', { hold: true });
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => window.__fakeBridge.heldCount() === 1);
+    await button(page, 'app-add-profile', 'Cancelar').click();
+    await page.waitForSelector('app-add-profile', { state: 'detached' });
+
+    await addButton(page).click();
+    await page.waitForSelector('#profileName');
+    await page.keyboard.type('Segunda');
+    await bridge.release('add_profile', { result: [ANA, BETO, profile('c', 'Primera')] });
+    await page.waitForSelector('[data-profile-id="c"]');
+    await nextFrame(page);
+    assert.ok(await page.isVisible('app-add-profile [role=dialog]'));
+    assert.equal(await page.inputValue('#profileName'), 'Segunda');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'profileName');
+  });
 });
 
 describe('edit account', () => {
@@ -371,6 +465,12 @@ describe('edit account', () => {
   });
 });
 
+/** Elements of the open confirmation that carry a tooltip, its own element included. */
+const withTooltip = (page) =>
+  page.$$eval('app-confirmation-modal, app-confirmation-modal *', (all) =>
+    all.filter((e) => e.hasAttribute('title')).map((e) => e.outerHTML.slice(0, 60)),
+  );
+
 describe('account deletion', () => {
   test('asks by name; Escape keeps the account, "Eliminar" removes it and closes when the answer comes', async () => {
     const { page, bridge } = await openScreen();
@@ -385,6 +485,7 @@ describe('account deletion', () => {
       color: C.gray300, 'text-align': 'center', 'margin-bottom': '24px',
     });
     assert.deepEqual((await page.locator('app-confirmation-modal button').allTextContents()).map((t) => t.trim()), ['Cancelar', 'Eliminar']);
+    assert.deepEqual(await withTooltip(page), [], 'no tooltip over the dialog');
     assert.deepEqual(await buttonLook(page, 'app-confirmation-modal', 'Eliminar'), {
       bg: C.red600, hovered: C.red700, cursor: 'pointer', padding: '8px 16px', radius: '6px',
     });
@@ -540,6 +641,7 @@ describe('the tag manager', () => {
       '¿Estás seguro de que quieres eliminar la etiqueta "Trabajo"? Solo se puede eliminar si no está asignada a ningún perfil.',
     );
     assert.equal(await focusIn(page, confirmation), 'dialog');
+    assert.deepEqual(await withTooltip(page), []);
     await settleLook(page);
     await page.screenshot({ path: join(artifacts, 'tag-confirmation.png') });
     await assertTabStaysIn(page, confirmation);

@@ -1,7 +1,8 @@
-import { ChangeDetectionStrategy, Component, output, viewChild } from '@angular/core';
+import { ChangeDetectionStrategy, Component, output } from '@angular/core';
 import { FormControl, FormGroup, ReactiveFormsModule, Validators } from '@angular/forms';
 import { DialogFrame } from '../dialog-frame/dialog-frame';
 import { FORM_LOOK } from '../dialog-frame/dialog-look';
+import { TouchedOnLeave } from '../dialog-frame/touched-on-leave';
 
 export interface NewProfile {
   name: string;
@@ -12,7 +13,7 @@ export interface NewProfile {
 @Component({
   selector: 'app-add-profile',
   changeDetection: ChangeDetectionStrategy.OnPush,
-  imports: [DialogFrame, ReactiveFormsModule],
+  imports: [DialogFrame, ReactiveFormsModule, TouchedOnLeave],
   template: `
     <app-dialog-frame initialFocus="#profileName">
       <form class="space-y-4" [formGroup]="profileForm" (ngSubmit)="onSubmit()">
@@ -25,11 +26,8 @@ export interface NewProfile {
             autocomplete="off"
             placeholder="Ej: Cuenta de trabajo"
             formControlName="name"
+            appTouchedOnLeave
             [class]="look.field"
-            (focus)="onNameFocus()"
-            (pointerdown)="nameUsed = true"
-            (keydown)="nameUsed = true"
-            (blur)="onNameBlur()"
           />
           @if (profileForm.controls.name.invalid && profileForm.controls.name.touched) {
             <p class="mt-2 text-sm text-red-500"><span class="font-medium">¡Ojo!</span> El nombre es obligatorio.</p>
@@ -43,6 +41,7 @@ export interface NewProfile {
             autocomplete="off"
             placeholder="Ej: 5512345678"
             formControlName="number"
+            appTouchedOnLeave
             class="w-full rounded-lg border border-zinc-800 bg-zinc-700 p-2.5 text-sm text-white focus:border-green-500 focus:outline-none"
           />
         </div>
@@ -67,27 +66,9 @@ export class AddProfile {
 
   protected readonly look = FORM_LOOK;
 
-  private readonly frame = viewChild.required(DialogFrame);
-  /** Whether the user, not the dialog opening, put the focus in the name field or acted in it. */
-  protected nameUsed = false;
-
   onSubmit(): void {
     if (this.profileForm.invalid) return;
     const { name, number } = this.profileForm.getRawValue();
     this.add.emit(number === '' ? { name } : { name, number });
-  }
-
-  protected onNameFocus(): void {
-    if (!this.frame().placingInitialFocus) this.nameUsed = true;
-  }
-
-  // The field is focused when the dialog opens, but only the user touches it: leaving a field
-  // the user never went into shows no error and leaves the form untouched.
-  protected onNameBlur(): void {
-    if (this.nameUsed) return;
-    const name = this.profileForm.controls.name;
-    queueMicrotask(() => {
-      if (!this.nameUsed && name.pristine) name.markAsUntouched();
-    });
   }
 }

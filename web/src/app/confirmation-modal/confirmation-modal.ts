@@ -8,7 +8,8 @@ import { BUTTON_ROW, CANCEL_BUTTON, CONFIRM_BUTTON, DIALOG_TITLE } from '../dial
   selector: 'app-confirmation-modal',
   changeDetection: ChangeDetectionStrategy.OnPush,
   imports: [DialogFrame],
-  host: { '(document:keydown)': 'onDocumentKeyDown($event)' },
+  // A plain title="…" on the element would also stay as its attribute: a tooltip over the whole dialog.
+  host: { '(document:keydown)': 'onDocumentKeyDown($event)', '[attr.title]': 'null' },
   template: `
     <app-dialog-frame>
       <h2 [class]="look.title">{{ title() }}</h2>

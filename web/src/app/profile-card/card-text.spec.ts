@@ -22,16 +22,16 @@ describe('the unread test and count from a page title', () => {
 
 describe('the unread count reads the first word as the page reads a decimal number', () => {
   it.each([
-    ['(1.5) Chats', 1.5],
-    ['(.5) Chats', 0.5],
     ['(5.) Chats', 5],
+    ['(1.0) Chats', 1],
     ['(1e3) Chats', 1000],
     ['(+2) Chats', 2],
-    ['(-1) Chats', -1],
+    ['(-0) Chats', 0],
     ['(007) Chats', 7],
     ['(\t4) Chats', 4], // white space other than U+0020 stays in the word, and the number reads past it
     ['((2)) Chats', 2],
     ['3) Chats', 3],
+    ['(9007199254740991) Chats', 9007199254740991],
     // Not decimal numbers: no count, though the badge still shows.
     ['(0x10) Chats', null],
     ['(0b1) Chats', null],
@@ -41,6 +41,19 @@ describe('the unread count reads the first word as the page reads a decimal numb
     ['(3a) Chats', null],
     ['(.) Chats', null],
     ['(-) Chats', null],
+    // Numbers that are no count of messages: not whole, below zero, endless, or beyond what the
+    // page holds exactly.
+    ['(1.5) Chats', null],
+    ['(.5) Chats', null],
+    ['(1e-3) Chats', null],
+    ['(-1) Chats', null],
+    ['(Infinity) Chats', null],
+    ['(-Infinity) Chats', null],
+    ['(+Infinity) Chats', null],
+    ['(1e400) Chats', null],
+    ['(NaN) Chats', null],
+    ['(9007199254740993) Chats', null],
+    ['(1e21) Chats', null],
   ])('%j counts %j', (title, count) => {
     expect(getUnreadCount(title)).toBe(count);
   });

@@ -9,15 +9,20 @@ export function hasUnreadMessages(title: string | null | undefined): boolean {
 /** Hexadecimal, octal and binary forms, which the page's number parsing also reads. */
 const NOT_DECIMAL = /^\s*0[xob]/i;
 
-/** The number in the title's first word, "(3) Chats" -> 3; null when that word holds none. */
+/**
+ * The number in the title's first word, "(3) Chats" -> 3; null when that word holds none.
+ * A count is a whole number of messages that the page holds exactly: "1.5", "-1", "Infinity",
+ * "1e400" and 2^53 or more are none (the last would show another number than the title's).
+ */
 export function getUnreadCount(title: string | null | undefined): number | null {
   if (!title) return null;
   const first = title.split(' ')[0];
   if (!first.includes('(') && !first.includes(')')) return null;
-  // Read as the page reads a decimal number: "1.5", "+2" and "1e3" count; an empty rest reads 0.
+  // Read as the page reads a decimal number ("+2", "1e3" and "5." count); an empty rest reads 0.
   const rest = first.replace(/[()]/g, '');
   const count = Number(rest);
-  return Number.isNaN(count) || NOT_DECIMAL.test(rest) ? null : count;
+  if (NOT_DECIMAL.test(rest) || !Number.isSafeInteger(count) || count < 0) return null;
+  return count + 0; // "-0" is no count below zero, and shows as 0
 }
 
 const pad = (n: number) => String(n).padStart(2, '0');

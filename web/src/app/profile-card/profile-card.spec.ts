@@ -51,6 +51,7 @@ describe('app-profile-card', () => {
     ['Chat', true, 'border-gray-300 bg-green-50', null],
     ['Chat (3)', true, 'border-green-500 bg-green-100', ''],
     ['(99+) Chat', true, 'border-green-500 bg-green-100', ''],
+    ['(Infinity) Chat', true, 'border-green-500 bg-green-100', ''],
     ['() Chat', true, 'border-green-500 bg-green-100', '0'],
     ['', true, 'border-gray-300 bg-green-50', null],
     [undefined, true, 'border-gray-300 bg-green-50', null],

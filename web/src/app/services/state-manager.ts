@@ -18,6 +18,10 @@ export interface ViewState {
   settingsOpen: boolean;
 }
 
+/** The view-state fields that each show one account dialog while they are set. */
+export type AccountDialog = 'addProfileModalOpen' | 'editingProfile' | 'profileToDelete' | 'taggingProfile';
+const ACCOUNT_DIALOGS: AccountDialog[] = ['addProfileModalOpen', 'editingProfile', 'profileToDelete', 'taggingProfile'];
+
 const INITIAL_STATE: ViewState = {
   expandedWebview: null,
   addProfileModalOpen: false,
@@ -34,12 +38,28 @@ export class StateManager {
   private readonly stateSubject = new BehaviorSubject<ViewState>({ ...INITIAL_STATE });
   readonly state$: Observable<ViewState> = this.stateSubject.asObservable();
 
+  /** How many times each account dialog has been opened: the number of its current showing. */
+  private readonly openings = new Map<AccountDialog, number>();
+
   get currentState(): ViewState {
     return this.stateSubject.value;
   }
 
   setState(changes: Partial<ViewState>): void {
-    this.stateSubject.next({ ...this.currentState, ...changes });
+    const before = this.currentState;
+    const after = { ...before, ...changes };
+    for (const dialog of ACCOUNT_DIALOGS) {
+      if (!before[dialog] && after[dialog]) this.openings.set(dialog, (this.openings.get(dialog) ?? 0) + 1);
+    }
+    this.stateSubject.next(after);
+  }
+
+  /**
+   * Which showing of an account dialog is on screen, null when it is closed: a command's answer
+   * closes the showing that sent it, never one opened after it.
+   */
+  showing(dialog: AccountDialog): number | null {
+    return this.currentState[dialog] ? (this.openings.get(dialog) ?? 0) : null;
   }
 
   expandWebview(profileId: string): void {

@@ -31,24 +31,25 @@ describe('WebviewController', () => {
     document.body.append(container);
   }
 
-  // The view's four edges land on the container's edges, each rounded to the nearest pixel (a half
-  // upwards); its size is the distance between the rounded edges, never a rounded size of its own.
+  // Each of the four rounded by itself to the nearest whole number, a half upwards, as the native
+  // side receives it (JSON): never the right or bottom edge rounded as a sum.
   it.each([
-    [{ x: 16, y: 64, width: 768, height: 520 }, { x: 16, y: 64, width: 768, height: 520 }],
-    [{ x: 16, y: 64, width: 767.5, height: 519.4 }, { x: 16, y: 64, width: 768, height: 519 }],
-    // Right edge 783.8 -> 784 and bottom edge 583 stay put, though the sizes alone round the other way.
-    [{ x: 16.4, y: 63.5, width: 767.4, height: 519.5 }, { x: 16, y: 64, width: 768, height: 519 }],
-    [{ x: 10.3, y: 20.3, width: 100.3, height: 50.3 }, { x: 10, y: 20, width: 101, height: 51 }],
-    [{ x: 10.6, y: 20.6, width: 100.6, height: 50.6 }, { x: 11, y: 21, width: 100, height: 50 }],
-    // Halves: every edge rounds upwards.
-    [{ x: 16.5, y: 64.5, width: 767, height: 519 }, { x: 17, y: 65, width: 767, height: 519 }],
-    [{ x: 16.25, y: 64.25, width: 767.25, height: 519.25 }, { x: 16, y: 64, width: 768, height: 520 }],
-    // A container squeezed to less than a pixel.
-    [{ x: 16.4, y: 64.6, width: 0.2, height: 0 }, { x: 16, y: 65, width: 1, height: 0 }],
-    [{ x: 16, y: 64, width: 0.4, height: 0.5 }, { x: 16, y: 64, width: 0, height: 1 }],
-  ])('sends %j as %j', async (rect, sent) => {
-    await controller.showWebview('a', rect);
-    expect(bridge.commands()).toEqual([{ command: 'show_webview_js_style', args: { id: 'a', ...sent } }]);
+    [[16, 64, 768, 520], [16, 64, 768, 520]],
+    [[16, 64, 767.5, 519.4], [16, 64, 768, 519]],
+    // Edges 783.8 and 583 would round to 784 and 583, giving 768 and 519.
+    [[16.4, 63.5, 767.4, 519.5], [16, 64, 767, 520]],
+    [[10.6, 20.6, 100.6, 50.6], [11, 21, 101, 51]],
+    [[10.3, 20.3, 100.3, 50.3], [10, 20, 100, 50]],
+    [[16.5, 64.5, 767.5, 519.5], [17, 65, 768, 520]],
+    [[16.49, 64.51, 0.49, 0.5], [16, 65, 0, 1]],
+    // A half upwards below zero too: -0.5 to 0, -1.5 to -1, -2.5 to -2.
+    [[-0.5, -1.5, 0, 0], [0, -1, 0, 0]],
+    [[-2.5, -0.4, 3.5, 1.5], [-2, 0, 4, 2]],
+    [[-16.6, -64.5, 2.5, 0.25], [-17, -64, 3, 0]],
+  ])('sends x, y, width, height %j as %j', async ([x, y, width, height], [sx, sy, sw, sh]) => {
+    await controller.showWebview('a', { x, y, width, height });
+    const sent = JSON.parse(JSON.stringify(bridge.commands()));
+    expect(sent).toEqual([{ command: 'show_webview_js_style', args: { id: 'a', x: sx, y: sy, width: sw, height: sh } }]);
   });
 
   it.each([

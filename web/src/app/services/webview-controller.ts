@@ -17,11 +17,8 @@ export class WebviewController {
   private readonly stateManager = inject(StateManager);
 
   async showWebview(id: string, { x, y, width, height }: Rect): Promise<void> {
-    // The native side places the view with exactly these four. Rounding the edges, not the size,
-    // keeps the right and bottom edges on the container's, wherever its fractions fall.
-    const left = Math.round(x);
-    const top = Math.round(y);
-    const args = { id, x: left, y: top, width: Math.round(x + width) - left, height: Math.round(y + height) - top };
+    // Each number by itself, a half upwards: x + width is not rounded as a sum.
+    const args = { id, x: Math.round(x), y: Math.round(y), width: Math.round(width), height: Math.round(height) };
     try {
       await invoke('show_webview_js_style', args);
     } catch (error) {

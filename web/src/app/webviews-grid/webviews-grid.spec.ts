@@ -217,6 +217,26 @@ describe('app-webviews-grid', () => {
       expect(cards()).toHaveLength(2);
     });
 
+    // Cancelled while the command was out and opened again: the late answer is not this showing's.
+    it.each([
+      ['onAddProfile', (g: WebviewsGrid) => g.onAddProfile({ name: 'Ana' }), 'add_profile', { addProfileModalOpen: true }, { addProfileModalOpen: false }],
+      ['onSaveProfile from the edit dialog', (g: WebviewsGrid) => g.onSaveProfile(profile('a')), 'update_profile', { editingProfile: profile('a') }, { editingProfile: null }],
+      ['onSaveProfile from the tag dialog', (g: WebviewsGrid) => g.onSaveProfile(profile('a')), 'update_profile', { taggingProfile: profile('a') }, { taggingProfile: null }],
+      ['onConfirmDelete', (g: WebviewsGrid) => g.onConfirmDelete(), 'remove_profile', { profileToDelete: profile('a') }, { profileToDelete: null }],
+    ])('%s: the late answer leaves the showing opened since alone; the store takes its list', async (_name, run, command, open, closed) => {
+      state.setState(open);
+      bridge.answer(command, { hold: true });
+      const answered = run(fixture.componentInstance);
+      await settle();
+      state.setState(closed);
+      state.setState(open);
+      bridge.release(command, { result: [profile('a'), profile('b'), profile('c')] });
+      await answered;
+      expect(state.currentState).toMatchObject(open);
+      await fixture.whenStable();
+      expect(cards()).toHaveLength(3);
+    });
+
     it('sends no removal without a profile to delete', async () => {
       await fixture.componentInstance.onConfirmDelete();
       expect(sent()).toEqual([]);

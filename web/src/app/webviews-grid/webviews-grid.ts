@@ -7,7 +7,7 @@ import { ModalManager } from '../modal-manager/modal-manager';
 import { ProfileGrid } from '../profile-grid/profile-grid';
 import { EventHandler } from '../services/event-handler';
 import { ProfileManager } from '../services/profile-manager';
-import { StateManager } from '../services/state-manager';
+import { AccountDialog, StateManager } from '../services/state-manager';
 import { WebviewController } from '../services/webview-controller';
 
 /** The main screen: header, cards, dialogs and the messaging overlay, fed from the view state. */
@@ -137,37 +137,48 @@ export class WebviewsGrid implements OnInit, OnDestroy {
     this.stateManager.setTaggingProfile(this.profileManager.findProfile(id) ?? null);
   }
 
+  // Each answer below closes only the showing of the dialog that sent the command: the user may
+  // have cancelled it meanwhile and opened the dialog again. The store takes the answer's list anyway.
+
   async onAddProfile({ name, number }: { name: string; number?: string }): Promise<void> {
+    const sender = this.stateManager.showing('addProfileModalOpen');
     try {
       await this.profileManager.addProfile(name, number);
     } catch (error) {
       console.error('Error adding profile:', error);
     } finally {
-      this.stateManager.closeAddProfileModal();
+      if (this.stillShowing('addProfileModalOpen', sender)) this.stateManager.closeAddProfileModal();
     }
   }
 
   async onSaveProfile(profile: Profile): Promise<void> {
+    const editing = this.stateManager.showing('editingProfile');
+    const tagging = this.stateManager.showing('taggingProfile');
     try {
       await this.profileManager.updateProfile(profile);
     } catch (error) {
       console.error('Error updating profile:', error);
     } finally {
-      this.stateManager.setEditingProfile(null);
-      this.stateManager.setTaggingProfile(null);
+      if (this.stillShowing('editingProfile', editing)) this.stateManager.setEditingProfile(null);
+      if (this.stillShowing('taggingProfile', tagging)) this.stateManager.setTaggingProfile(null);
     }
   }
 
   async onConfirmDelete(): Promise<void> {
     const profile = this.stateManager.currentState.profileToDelete;
     if (!profile) return;
+    const sender = this.stateManager.showing('profileToDelete');
     try {
       await this.profileManager.removeProfile(profile.id);
     } catch (error) {
       console.error('Error removing profile:', error);
     } finally {
-      this.stateManager.setProfileToDelete(null);
+      if (this.stillShowing('profileToDelete', sender)) this.stateManager.setProfileToDelete(null);
     }
+  }
+
+  private stillShowing(dialog: AccountDialog, sender: number | null): boolean {
+    return this.stateManager.showing(dialog) === sender;
   }
 
   openAddProfileModal(): void {
