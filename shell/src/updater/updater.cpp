@@ -14,6 +14,15 @@ namespace shell {
 
 namespace updater {
 
+namespace {
+
+// The release manifest is a few hundred bytes; a package is the program's executable, tens of
+// MiB. Both are read into memory, so a server that sends without end is stopped here.
+constexpr std::uint64_t manifest_limit = std::uint64_t{1} << 20;
+constexpr std::uint64_t package_limit = std::uint64_t{256} << 20;
+
+}  // namespace
+
 result<Settings> read_settings(const PluginSettings& plugin) {
   if (plugin.endpoints.empty() && plugin.pubkey.empty())
     return fail("the updater is not configured");
@@ -68,10 +77,11 @@ Update::Update(std::shared_ptr<const updater::Settings> settings, std::string ve
 result<void> Update::download_and_install(const DownloadProgress& on_progress,
                                           const DownloadFinished& on_finished) const {
   auto package =
-      updater::fetch_https(url_, [&](std::string_view piece, std::optional<std::uint64_t> total) {
-        if (on_progress)
-          on_progress(piece.size(), total);
-      });
+      updater::fetch_https(url_, updater::package_limit,
+                           [&](std::string_view piece, std::optional<std::uint64_t> total) {
+                             if (on_progress)
+                               on_progress(piece.size(), total);
+                           });
   if (!package)
     return fail(std::move(package.error()));
   if (on_finished)
@@ -99,7 +109,7 @@ Updater::Updater(std::shared_ptr<const updater::Settings> settings)
 result<std::optional<Update>> Updater::check() const {
   std::string failure;
   for (const auto& endpoint : settings_->endpoints) {
-    auto text = updater::fetch_https(endpoint);
+    auto text = updater::fetch_https(endpoint, updater::manifest_limit);
     if (!text) {
       failure = std::move(text.error());
       continue;
