@@ -3,6 +3,9 @@
 #include <curl/curl.h>
 #include <sodium.h>
 
+#include <cstdlib>
+
+#include "../restart_environment.hpp"
 #include "fetch.hpp"
 #include "install.hpp"
 #include "manifest.hpp"
@@ -40,8 +43,17 @@ result<Settings> read_settings(const PluginSettings& plugin) {
   auto key = read_minisign_public_key(*key_file);
   if (!key)
     return fail("the updater's public key: " + key.error());
-  return Settings{plugin.endpoints, *key,
-                  SemVer{plugin.current.major, plugin.current.minor, plugin.current.patch, {}, {}}};
+  Settings settings{
+      plugin.endpoints,
+      *key,
+      SemVer{plugin.current.major, plugin.current.minor, plugin.current.patch, {}, {}},
+      {},
+      {}};
+  if (plugin.just_installed) {
+    if (auto installed = read_semver(*plugin.just_installed))
+      settings.just_installed = std::move(*installed);
+  }
+  return settings;
 }
 
 }  // namespace updater
@@ -50,6 +62,16 @@ namespace {
 
 class UpdaterPlugin : public Plugin {
  public:
+  // Made before the program starts a thread or a helper process: what the image before a
+  // restart handed over is taken out of the environment here, so that neither the engine's
+  // helpers nor a later restart inherit it.
+  UpdaterPlugin() {
+    if (const char* installed = std::getenv(updater::installed_release_variable)) {
+      just_installed_ = installed;
+      ::unsetenv(updater::installed_release_variable);
+    }
+  }
+
   std::string_view name() const override { return "updater"; }
 
   result<void> initialize(const AppHandle& app, const Context& context) override {
@@ -60,9 +82,14 @@ class UpdaterPlugin : public Plugin {
       return fail("libsodium did not start");
     // Settings are checked when an updater is made, so that a build without them still runs.
     app.manage(updater::PluginSettings{context.config.updater.endpoints,
-                                       context.config.updater.pubkey, context.config.version});
+                                       context.config.updater.pubkey, context.config.version,
+                                       just_installed_});
+    app.manage(RestartEnvironment{});
     return {};
   }
+
+ private:
+  std::optional<std::string> just_installed_;
 };
 
 }  // namespace
@@ -100,7 +127,12 @@ result<void> Update::download_and_install(const DownloadProgress& on_progress,
   const auto& target = own_executable();
   if (!target)
     return fail(target.error());
-  return updater::install_executable(*target, *package);
+  if (auto installed = updater::install_executable(*target, *package); !installed)
+    return installed;
+  // The restarted image must not take this same release for a newer one once more.
+  if (settings_->restart_environment)
+    settings_->restart_environment->set(updater::installed_release_variable, version_);
+  return {};
 }
 
 Updater::Updater(std::shared_ptr<const updater::Settings> settings)
@@ -119,6 +151,13 @@ result<std::optional<Update>> Updater::check() const {
       return fail(endpoint + ": " + manifest.error());
     if (manifest->version <= settings_->current)
       return std::optional<Update>();
+    // Restarted for a release that did not change the running version: installing it again
+    // would restart into it again, without end.
+    if (settings_->just_installed && manifest->version <= *settings_->just_installed) {
+      return fail("the release " + updater::to_string(*settings_->just_installed) +
+                  " was installed but the program still reports " +
+                  updater::to_string(settings_->current));
+    }
     auto package = updater::package_for(*manifest, updater::current_platform());
     if (!package)
       return fail(endpoint + ": " + package.error());
@@ -137,6 +176,7 @@ result<Updater> make_updater(const AppHandle& app) {
   auto settings = updater::read_settings(*plugin);
   if (!settings)
     return fail(std::move(settings.error()));
+  settings->restart_environment = app.state<RestartEnvironment>();
   return Updater(std::make_shared<const updater::Settings>(std::move(*settings)));
 }
 
