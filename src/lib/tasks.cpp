@@ -1,8 +1,13 @@
 #include "lib/tasks.hpp"
 
 #include <chrono>
+#include <cstdio>
+#include <exception>
 #include <iostream>
+#include <optional>
+#include <string>
 
+#include "lib/line_text.hpp"
 #include "services/update_check.hpp"
 #include "shell/window.hpp"
 
@@ -14,9 +19,24 @@ constexpr std::chrono::milliseconds profile_wait{250};
 }  // namespace
 
 shell::Task check_for_updates(shell::AppHandle app) {
-  if (auto checked = services::check_for_updates(app); !checked) {
-    // One write, so that a watcher line written at the same moment cannot split it.
-    std::cerr << ("update check failed: " + checked.error() + "\n");
+  std::optional<std::string> failure;
+  // The runtime drops what escapes a task: a failure would pass without its line.
+  try {
+    if (auto checked = services::check_for_updates(app); !checked)
+      failure = std::move(checked.error());
+  } catch (const std::exception& error) {
+    failure = error.what();
+  } catch (...) {
+    failure = "an unknown exception";
+  }
+  if (failure) {
+    try {
+      // One write, so that a watcher line written at the same moment cannot split it; and one
+      // line, whatever the texts from the network hold.
+      std::cerr << ("update check failed: " + line_text(*failure) + "\n");
+    } catch (...) {
+      std::fputs("update check failed\n", stderr);
+    }
   }
   co_return;
 }

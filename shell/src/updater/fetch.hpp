@@ -20,7 +20,10 @@ bool is_https(std::string_view url);
 
 // GETs an https address, following redirects to https addresses only, with the server's
 // certificate checked against the system's store. Only a 2xx answer gives its body; a body
-// shorter than its announced length is a failure.
-result<std::string> fetch_https(const std::string& url, const PieceCallback& on_piece = {});
+// shorter than its announced length is a failure, and so is one longer than `limit` bytes, or
+// announced as longer, which is refused before any of it is read. An exception thrown by
+// `on_piece` ends the transfer and is thrown on.
+result<std::string> fetch_https(const std::string& url, std::uint64_t limit,
+                                const PieceCallback& on_piece = {});
 
 }  // namespace shell::updater

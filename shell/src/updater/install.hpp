@@ -10,7 +10,11 @@ namespace shell::updater {
 // Makes `bytes` the contents of the executable file `target`: written to a new file in the same
 // folder with the same mode, flushed to disk, then renamed over `target`, so that `target` is
 // at every moment either the old file or the whole new one. On failure `target` is unchanged and
-// the new file is gone.
+// the new file is gone. The new files of earlier installs that were killed while they wrote
+// are removed first.
 result<void> install_executable(const std::filesystem::path& target, std::string_view bytes);
+
+// Removes ".<target's name>.update-XXXXXX" files beside `target` that no running install holds.
+void remove_abandoned_updates(const std::filesystem::path& target);
 
 }  // namespace shell::updater

@@ -3,6 +3,9 @@
 #include <curl/curl.h>
 #include <sodium.h>
 
+#include <cstdlib>
+
+#include "../restart_environment.hpp"
 #include "fetch.hpp"
 #include "install.hpp"
 #include "manifest.hpp"
@@ -13,6 +16,15 @@
 namespace shell {
 
 namespace updater {
+
+namespace {
+
+// The release manifest is a few hundred bytes; a package is the program's executable, tens of
+// MiB. Both are read into memory, so a server that sends without end is stopped here.
+constexpr std::uint64_t manifest_limit = std::uint64_t{1} << 20;
+constexpr std::uint64_t package_limit = std::uint64_t{256} << 20;
+
+}  // namespace
 
 result<Settings> read_settings(const PluginSettings& plugin) {
   if (plugin.endpoints.empty() && plugin.pubkey.empty())
@@ -31,8 +43,17 @@ result<Settings> read_settings(const PluginSettings& plugin) {
   auto key = read_minisign_public_key(*key_file);
   if (!key)
     return fail("the updater's public key: " + key.error());
-  return Settings{plugin.endpoints, *key,
-                  SemVer{plugin.current.major, plugin.current.minor, plugin.current.patch, {}, {}}};
+  Settings settings{
+      plugin.endpoints,
+      *key,
+      SemVer{plugin.current.major, plugin.current.minor, plugin.current.patch, {}, {}},
+      {},
+      {}};
+  if (plugin.just_installed) {
+    if (auto installed = read_semver(*plugin.just_installed))
+      settings.just_installed = std::move(*installed);
+  }
+  return settings;
 }
 
 }  // namespace updater
@@ -41,6 +62,16 @@ namespace {
 
 class UpdaterPlugin : public Plugin {
  public:
+  // Made before the program starts a thread or a helper process: what the image before a
+  // restart handed over is taken out of the environment here, so that neither the engine's
+  // helpers nor a later restart inherit it.
+  UpdaterPlugin() {
+    if (const char* installed = std::getenv(updater::installed_release_variable)) {
+      just_installed_ = installed;
+      ::unsetenv(updater::installed_release_variable);
+    }
+  }
+
   std::string_view name() const override { return "updater"; }
 
   result<void> initialize(const AppHandle& app, const Context& context) override {
@@ -51,9 +82,14 @@ class UpdaterPlugin : public Plugin {
       return fail("libsodium did not start");
     // Settings are checked when an updater is made, so that a build without them still runs.
     app.manage(updater::PluginSettings{context.config.updater.endpoints,
-                                       context.config.updater.pubkey, context.config.version});
+                                       context.config.updater.pubkey, context.config.version,
+                                       just_installed_});
+    app.manage(RestartEnvironment{});
     return {};
   }
+
+ private:
+  std::optional<std::string> just_installed_;
 };
 
 }  // namespace
@@ -68,10 +104,11 @@ Update::Update(std::shared_ptr<const updater::Settings> settings, std::string ve
 result<void> Update::download_and_install(const DownloadProgress& on_progress,
                                           const DownloadFinished& on_finished) const {
   auto package =
-      updater::fetch_https(url_, [&](std::string_view piece, std::optional<std::uint64_t> total) {
-        if (on_progress)
-          on_progress(piece.size(), total);
-      });
+      updater::fetch_https(url_, updater::package_limit,
+                           [&](std::string_view piece, std::optional<std::uint64_t> total) {
+                             if (on_progress)
+                               on_progress(piece.size(), total);
+                           });
   if (!package)
     return fail(std::move(package.error()));
   if (on_finished)
@@ -90,7 +127,12 @@ result<void> Update::download_and_install(const DownloadProgress& on_progress,
   const auto& target = own_executable();
   if (!target)
     return fail(target.error());
-  return updater::install_executable(*target, *package);
+  if (auto installed = updater::install_executable(*target, *package); !installed)
+    return installed;
+  // The restarted image must not take this same release for a newer one once more.
+  if (settings_->restart_environment)
+    settings_->restart_environment->set(updater::installed_release_variable, version_);
+  return {};
 }
 
 Updater::Updater(std::shared_ptr<const updater::Settings> settings)
@@ -99,7 +141,7 @@ Updater::Updater(std::shared_ptr<const updater::Settings> settings)
 result<std::optional<Update>> Updater::check() const {
   std::string failure;
   for (const auto& endpoint : settings_->endpoints) {
-    auto text = updater::fetch_https(endpoint);
+    auto text = updater::fetch_https(endpoint, updater::manifest_limit);
     if (!text) {
       failure = std::move(text.error());
       continue;
@@ -109,6 +151,13 @@ result<std::optional<Update>> Updater::check() const {
       return fail(endpoint + ": " + manifest.error());
     if (manifest->version <= settings_->current)
       return std::optional<Update>();
+    // Restarted for a release that did not change the running version: installing it again
+    // would restart into it again, without end.
+    if (settings_->just_installed && manifest->version <= *settings_->just_installed) {
+      return fail("the release " + updater::to_string(*settings_->just_installed) +
+                  " was installed but the program still reports " +
+                  updater::to_string(settings_->current));
+    }
     auto package = updater::package_for(*manifest, updater::current_platform());
     if (!package)
       return fail(endpoint + ": " + package.error());
@@ -127,6 +176,7 @@ result<Updater> make_updater(const AppHandle& app) {
   auto settings = updater::read_settings(*plugin);
   if (!settings)
     return fail(std::move(settings.error()));
+  settings->restart_environment = app.state<RestartEnvironment>();
   return Updater(std::make_shared<const updater::Settings>(std::move(*settings)));
 }
 

@@ -256,7 +256,7 @@ bool Engine::restart_requested() const {
 void Engine::restart() {
   if (queue_->on_main_thread()) {
     // Inside a callback of the loop, which cannot be left from here.
-    exec_self();
+    exec_self(core_);
     std::exit(0);
   }
   {

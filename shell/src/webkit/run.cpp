@@ -177,7 +177,7 @@ std::string Builder::run(Context context) && {
   if (auto core = app.downgrade().lock())
     core->runtime.stop();
   if (status == 0 && stop_signal == 0 && engine->restart_requested())
-    webkit::exec_self();
+    webkit::exec_self(app.downgrade());
   std::fflush(nullptr);
   if (stop_signal != 0) {
     std::signal(stop_signal, SIG_DFL);

@@ -3,6 +3,8 @@
 // arguments once its window has gone.
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
+import { writeFile } from 'node:fs/promises';
+import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { promisify } from 'node:util';
 
@@ -36,9 +38,10 @@ describe('an update check that finds a newer release', () => {
 
   // Runs a copy of the program against the release and checks the whole update: the lines,
   // the new file and the restart.
-  async function update({ bytes, pieces, announce = true, legacy = false }) {
+  async function update({ bytes, pieces, announce = true, legacy = false, leftover }) {
     release.serve(manifest(await signatureFile(bytes, { legacy })), inPieces(bytes, pieces, { announce }));
     const copy = await programCopy();
+    if (leftover) await writeFile(join(copy.folder, leftover), 'the start of an executable');
     const app = await App.launch({ display, home, bin: copy.path, args: ['--from-test'] });
     try {
       await app.window();
@@ -78,6 +81,13 @@ describe('an update check that finds a newer release', () => {
 
   it('signed in the legacy form: installed as well', async () => {
     const stdout = await update({ bytes: newProgram(5000), pieces: [5000], legacy: true });
+    assert.deepEqual(stdout.slice(0, -1), ['downloaded 5000 from Some(5000)', 'download finished',
+      'update installed']);
+  });
+
+  it('removes the new file that an install killed while it wrote left beside the executable', async () => {
+    // assertHolds: the folder holds the executable alone.
+    const stdout = await update({ bytes: newProgram(5000), pieces: [5000], leftover: '.corvane.update-Kq3v9Z' });
     assert.deepEqual(stdout.slice(0, -1), ['downloaded 5000 from Some(5000)', 'download finished',
       'update installed']);
   });

@@ -108,6 +108,7 @@ describe('an update check that fails', () => {
     });
 
     const pieces = () => inPieces(program, [8192, 8192, 3616]);
+    let endlessSent = 0;
     const cases = [
       {
         name: 'a package signed with another key',
@@ -172,6 +173,46 @@ describe('an update check that fails', () => {
         unasked: true,
       },
       {
+        name: 'a version of two lines, in one line',
+        serve: async () => [manifest(await signatureFile(program), { version: '9.0.0\nupdate installed' }), pieces()],
+        error: 'https://updates.corvane.test/updates.json: the release manifest\'s version: invalid semantic version "9.0.0\\nupdate installed"',
+        unasked: true,
+      },
+      {
+        name: 'a version with terminal controls, escaped',
+        serve: async () => [manifest(await signatureFile(program),
+          { version: '1.0.0\u001b[2J\r\t\u009b\u007fé' }), pieces()],
+        error: 'https://updates.corvane.test/updates.json: the release manifest\'s version: invalid semantic version "1.0.0\\u001b[2J\\r\\t\\u009b\\u007fé"',
+        unasked: true,
+      },
+      {
+        // Stopped at its limit, long before the server would stop.
+        name: 'a manifest without end',
+        serve: async () => [manifest(await signatureFile(program)), pieces(), (req, res) => {
+          res.writeHead(200, { 'content-type': 'application/json' });
+          res.write('{"version": "0.2.0", "notes": "');
+          const filler = Buffer.alloc(65536, 'x');
+          const more = () => {
+            while (!res.destroyed && endlessSent < 256 * 1024 * 1024) {
+              endlessSent += filler.length;
+              if (!res.write(filler)) return res.once('drain', more);
+            }
+          };
+          more();
+        }],
+        error: 'https://updates.corvane.test/updates.json sends more than the limit of 1048576 bytes',
+        unasked: true,
+        check: () => assert.ok(endlessSent < 64 * 1024 * 1024, `${endlessSent} bytes were sent`),
+      },
+      {
+        name: 'a package announced above its limit, before any of it is read',
+        serve: async () => [manifest(await signatureFile(program)), (req, res) => {
+          res.writeHead(200, { 'content-length': 300 * 1024 * 1024 });
+          res.write(program);
+        }],
+        error: 'https://updates.corvane.test/corvane-0.2.0 announces more than the limit of 268435456 bytes',
+      },
+      {
         name: 'a package at an http address',
         serve: async () => [manifest(await signatureFile(program),
           { url: `http://updates.corvane.test${packagePath}` }), pieces()],
@@ -179,12 +220,15 @@ describe('an update check that fails', () => {
         unasked: true,
       },
     ];
-    for (const { name, serve, stdout, error, unasked } of cases) {
+    for (const { name, serve, stdout, error, unasked, check } of cases) {
       it(`refuses ${name}`, async () => {
-        release.serve(...(await serve()));
+        const [offered, sendPackage, sendManifest] = await serve();
+        release.serve(offered, sendPackage);
+        if (sendManifest) release.routes['/updates.json'] = sendManifest;
         await failingRun({ error, stdout });
         assert.deepEqual(release.requests, unasked ? ['/updates.json'] : ['/updates.json', packagePath]);
         assert.deepEqual(plainRequests, []);
+        check?.();
       });
     }
 

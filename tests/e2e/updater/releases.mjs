@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
 import { createHash } from 'node:crypto';
-import { chmod, copyFile, mkdtemp, readdir, readFile, rm, stat, writeFile } from 'node:fs/promises';
+import { chmod, copyFile, mkdtemp, readdir, readFile, readlink, rm, stat, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
@@ -157,4 +157,34 @@ export async function until(what, find, timeout = 20000) {
     if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
     await sleep(50);
   }
+}
+
+// What the process's descriptors point at, by number: a path, or "socket:[inode]" and the like.
+export async function descriptors(pid) {
+  const found = new Map();
+  for (const fd of await readdir(`/proc/${pid}/fd`)) {
+    try {
+      found.set(Number(fd), await readlink(`/proc/${pid}/fd/${fd}`));
+    } catch {
+      // closed meanwhile
+    }
+  }
+  return found;
+}
+
+// The process's children: { pid, state } with the state letter of /proc ("Z" for a zombie).
+export async function children(pid) {
+  const found = [];
+  for (const entry of await readdir('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = await readFile(`/proc/${entry}/stat`, 'utf8');
+      // "pid (name) state ppid ...": the name may hold spaces and parentheses.
+      const [state, parent] = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      if (Number(parent) === pid) found.push({ pid: Number(entry), state });
+    } catch {
+      // ended meanwhile
+    }
+  }
+  return found;
 }

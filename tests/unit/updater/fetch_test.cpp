@@ -16,7 +16,7 @@ TEST(Fetch, TakesHttpsAddressesOnly) {
                           " https://a.test/", "file:///etc/passwd", "ftp://a.test/", ""})
     EXPECT_FALSE(is_https(url)) << url;
   // Refused before any connection is tried.
-  auto refused = fetch_https("http://127.0.0.1:9/updates.json");
+  auto refused = fetch_https("http://127.0.0.1:9/updates.json", 1024);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), "refusing http://127.0.0.1:9/updates.json: not an https address");
 }

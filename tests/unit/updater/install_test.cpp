@@ -1,8 +1,11 @@
 #include "install.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -51,6 +54,41 @@ TEST(InstallExecutable, ReplacesTheFileWholeAndKeepsItsMode) {
   EXPECT_NE(before.st_ino, after.st_ino);
   EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"beside", "corvane"}));
   EXPECT_EQ(read_text(dir.path() / "beside"), "untouched");
+}
+
+TEST(InstallExecutable, RemovesTheFilesOfKilledInstallsOnly) {
+  TempDir dir;
+  auto program = dir.path() / "corvane";
+  write_text(program, "old program");
+  fs::permissions(program, fs::perms(0755));
+  // Left by installs that were killed while they wrote.
+  write_text(dir.path() / ".corvane.update-Kq3v9Z", "the start of a program");
+  write_text(dir.path() / ".corvane.update-000000", "");
+  // Another install of the same file, still writing (a second copy of the program on another
+  // data folder): it holds its file locked.
+  auto running = dir.path() / ".corvane.update-aB12cD";
+  write_text(running, "being written");
+  int held = ::open(running.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  // Not an install's: other names, or not a plain file.
+  const std::vector<std::string> others = {".corvane.update-abc", ".corvane.update-Kq3v9Z7",
+                                           ".corvane.update-Kq3v.Z", ".other.update-Kq3v9Z",
+                                           "corvane.update-Kq3v9Z"};
+  for (const auto& name : others)
+    write_text(dir.path() / name, "kept");
+  fs::create_directory(dir.path() / ".corvane.update-folder");
+  fs::create_symlink(dir.path() / ".corvane.update-Kq3v9Z7", dir.path() / ".corvane.update-linked");
+
+  ASSERT_TRUE(install_executable(program, "new program"));
+  ::close(held);
+  EXPECT_EQ(read_text(program), "new program");
+  std::vector<std::string> kept = others;
+  kept.insert(kept.end(), {"corvane", ".corvane.update-aB12cD", ".corvane.update-folder",
+                           ".corvane.update-linked"});
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(names_in(dir.path()), kept);
+  EXPECT_EQ(read_text(running), "being written");
 }
 
 TEST(InstallExecutable, ChangesNothingWhenTheTargetIsNoFile) {
