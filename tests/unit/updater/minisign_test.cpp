@@ -119,6 +119,21 @@ TEST_F(Minisign, NamesKeyIdsAsMinisignDoes) {
   EXPECT_EQ(file.substr(0, file.find('\n')), "untrusted comment: minisign public key " + id);
 }
 
+TEST(MinisignKeyIds, AreWrittenWithoutLeadingZeros) {
+  // Stored lowest byte first; a random key has a leading zero digit one time in sixteen.
+  const struct {
+    shell::updater::KeyId id;
+    const char* text;
+  } cases[] = {
+      {{0xE4, 0xE4, 0x46, 0xDE, 0xF1, 0x6D, 0x8F, 0x0E}, "E8F6DF1DE46E4E4"},
+      {{0xE4, 0xE4, 0x46, 0xDE, 0xF1, 0x6D, 0x8F, 0xA0}, "A08F6DF1DE46E4E4"},
+      {{0x01, 0, 0, 0, 0, 0, 0, 0}, "1"},
+      {{0, 0, 0, 0, 0, 0, 0, 0}, "0"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(shell::updater::key_id_text(c.id), c.text);
+}
+
 TEST(MinisignReading, RefusesFilesOfAnyOtherShape) {
   // A real public key line and signature lines, made once with minisign.
   const std::string key_line = "RWRRkiGQtJD3v6DfqIdcUSAii8PrGzM3uwHTlCoRNpkfsu0UsVRq4qHn";
