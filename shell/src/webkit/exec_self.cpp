@@ -159,7 +159,7 @@ void exec_self(const std::weak_ptr<detail::AppCore>& app) {
     std::cerr << "failed to restart: the program's own file is unknown" << std::endl;
     return;
   }
-  end_children(std::chrono::seconds(2));
+  end_children(std::chrono::seconds(5));
   close_on_exec_from(3);
   ::execve(path->c_str(), argv.data(), envp.data());
   std::cerr << "failed to restart " << path->string() << ": " << std::strerror(errno) << std::endl;
