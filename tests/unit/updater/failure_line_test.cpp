@@ -83,7 +83,17 @@ void run_task_out_of_memory() {
   std::_Exit(0);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool address_sanitizer = true;
+#elif defined(__has_feature)
+constexpr bool address_sanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool address_sanitizer = false;
+#endif
+
 TEST(UpdateCheckTask, WritesTheFailureLineForAnExceptionToo) {
+  if (address_sanitizer)
+    GTEST_SKIP() << "AddressSanitizer's allocator ends the process where an allocation fails";
   EXPECT_EXIT(run_task_out_of_memory(), ::testing::ExitedWithCode(0),
               "^update check failed: std::bad_alloc\n$");
 }
