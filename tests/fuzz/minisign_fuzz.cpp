@@ -47,7 +47,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     fuzz::require(decoded->size() <= text.size() / 4 * 3, "base64 grew", text);
 
   if (auto key = read_minisign_public_key(text)) {
-    fuzz::require(key_id_text(key->key_id).size() == 16, "a key id that is not 16 digits");
+    // The id's text is the id as one hexadecimal number, as minisign prints it.
+    const auto id = key_id_text(key->key_id);
+    std::uint64_t value = 0;
+    for (auto it = key->key_id.rbegin(); it != key->key_id.rend(); ++it)
+      value = value << 8 | *it;
+    fuzz::require(!id.empty() && id.size() <= 16 && (id == "0" || id.front() != '0') &&
+                      std::strtoull(id.c_str(), nullptr, 16) == value,
+                  "a key id whose text is not its number");
   } else {
     fuzz::require(!key.error().empty(), "a key refused without a message");
   }
