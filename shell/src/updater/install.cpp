@@ -24,6 +24,15 @@ std::string system_error(int error) {
 
 constexpr std::size_t name_tail = 6;  // as mkostemp makes them: letters and digits
 
+// ".<exe>.update-", which the random tail follows. Appended piece by piece: GCC 12 at -O3 warns
+// falsely of overlapping copies in "." + name + "...".
+std::string update_name_prefix(const std::filesystem::path& target) {
+  std::string prefix = ".";
+  prefix += target.filename().string();
+  prefix += ".update-";
+  return prefix;
+}
+
 // The new file: closes its descriptor, which drops its lock, and removes it if it was given a
 // name and not kept.
 class NewFile {
@@ -107,7 +116,7 @@ void remove_if_abandoned(const std::string& path) {
 }  // namespace
 
 void remove_abandoned_updates(const std::filesystem::path& target) {
-  std::string prefix = "." + target.filename().string() + ".update-";
+  const std::string prefix = update_name_prefix(target);
   std::string folder = target.parent_path().string();
   DIR* dir = ::opendir(folder.c_str());
   if (!dir)
@@ -131,7 +140,7 @@ result<void> install_executable(const std::filesystem::path& target, std::string
 
   remove_abandoned_updates(target);
   const auto folder = target.parent_path();
-  const std::string prefix = (folder / ("." + target.filename().string() + ".update-")).string();
+  const std::string prefix = (folder / update_name_prefix(target)).string();
   // Unnamed until it is whole and locked from the start, so that no other install takes it
   // for one whose writer died; a named one where the file system has no unnamed files.
   int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
