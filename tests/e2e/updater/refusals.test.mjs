@@ -114,7 +114,7 @@ describe('an update check that fails', () => {
         name: 'a package signed with another key',
         serve: async () => [manifest(await signatureFile(program, { secret: otherKey.secret })), pieces()],
         stdout: progress,
-        error: /^update check failed: the release 0\.2\.0 is not installed: the signature was made with the key [0-9A-F]{16}, not with the configured key [0-9A-F]{16}$/,
+        error: /^update check failed: the release 0\.2\.0 is not installed: the signature was made with the key [1-9A-F][0-9A-F]{0,15}, not with the configured key [1-9A-F][0-9A-F]{0,15}$/,
       },
       {
         name: 'a package changed after signing',
