@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "lib/guard.hpp"
 #include "lib/line_text.hpp"
 #include "services/update_check.hpp"
 #include "shell/window.hpp"
@@ -24,10 +25,8 @@ shell::Task check_for_updates(shell::AppHandle app) {
   try {
     if (auto checked = services::check_for_updates(app); !checked)
       failure = std::move(checked.error());
-  } catch (const std::exception& error) {
-    failure = error.what();
   } catch (...) {
-    failure = "an unknown exception";
+    failure = exception_text(std::current_exception());
   }
   if (failure) {
     try {
