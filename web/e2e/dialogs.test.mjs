@@ -219,6 +219,15 @@ describe('settings', () => {
 describe('add account', () => {
   const addButton = (page) => page.locator('app-header button', { hasText: 'Agregar Cuenta' });
   const errorLine = (page) => page.locator('app-add-profile p.text-red-500');
+  // Only the phone field visited and the name left empty: the button disabled, without the warning.
+  async function phoneOnlyDisablesSilently(page, submit) {
+    await page.click('#profileNumber');
+    await page.keyboard.type('5512345678');
+    await page.click('app-add-profile h2');
+    await nextFrame(page);
+    assert.equal(await submit.isDisabled(), true);
+    assert.equal(await errorLine(page).count(), 0);
+  }
 
   test('a click on the button of the fresh form sends nothing and shows nothing; the name typed and Enter add it, and the focus goes back', async () => {
     const { page, bridge } = await openScreen();
@@ -251,12 +260,7 @@ describe('add account', () => {
     await page.waitForSelector('#profileName');
     const submit = button(page, 'app-add-profile', 'Agregar Cuenta');
 
-    await page.click('#profileNumber');
-    await page.keyboard.type('5512345678');
-    await page.click('app-add-profile h2');
-    await nextFrame(page);
-    assert.equal(await submit.isDisabled(), true);
-    assert.equal(await errorLine(page).count(), 0);
+    await phoneOnlyDisablesSilently(page, submit);
 
     await page.click('#profileName');
     await page.click('app-add-profile h2');
@@ -369,12 +373,7 @@ describe('add account', () => {
 
         // Only the phone field touched: disabled, without the error line.
         await openFresh();
-        await page.click('#profileNumber');
-        await page.keyboard.type('5512345678');
-        await page.click('app-add-profile h2');
-        await nextFrame(page);
-        assert.equal(await submit.isDisabled(), true);
-        assert.equal(await errorLine(page).count(), 0);
+        await phoneOnlyDisablesSilently(page, submit);
 
         // The name field gone into and left empty: the error line and the button disabled.
         await openFresh();
