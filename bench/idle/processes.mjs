@@ -1,22 +1,13 @@
 // What the soak, idle and memory runs read of a process and everything it started, from /proc.
-import { readdir, readFile } from 'node:fs/promises';
+import { readFile } from 'node:fs/promises';
+
+import { descendants } from '../../tests/e2e/driver/index.mjs';
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, Math.max(0, ms)));
 
 // The process and its descendants.
 export async function tree(root) {
-  const parents = new Map();
-  for (const name of await readdir('/proc')) {
-    if (!/^\d+$/.test(name)) continue;
-    const stat = await readFile(`/proc/${name}/stat`, 'utf8').catch(() => '');
-    const rest = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-    if (rest.length > 1) parents.set(Number(name), Number(rest[1]));
-  }
-  const found = [root];
-  for (let i = 0; i < found.length; i++) {
-    for (const [pid, parent] of parents) if (parent === found[i]) found.push(pid);
-  }
-  return found;
+  return [root, ...(await descendants(root))];
 }
 
 // PSS in MiB, summed over the tree; with BREAKDOWN set, each process's is printed too.

@@ -5,32 +5,9 @@ import { mkdir, readdir, readFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
-import { App, dataHome, startDisplay } from '../driver/index.mjs';
+import { App, dataHome, descendants, startDisplay } from '../driver/index.mjs';
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-// The pids of every process below `pid`, read from /proc.
-async function descendants(pid) {
-  const parents = new Map();
-  for (const entry of await readdir('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    const stat = await readFile(`/proc/${entry}/stat`, 'utf8').catch(() => '');
-    // The parent is the second field after the command name, which may hold spaces.
-    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-    if (fields.length > 1) parents.set(Number(entry), Number(fields[1]));
-  }
-  const found = [];
-  for (let queue = [pid]; queue.length; ) {
-    const parent = queue.shift();
-    for (const [child, of] of parents) {
-      if (of === parent) {
-        found.push(child);
-        queue.push(child);
-      }
-    }
-  }
-  return found;
-}
 
 const alive = (pid) => {
   try {

@@ -171,20 +171,3 @@ export async function descriptors(pid) {
   }
   return found;
 }
-
-// The process's children: { pid, state } with the state letter of /proc ("Z" for a zombie).
-export async function children(pid) {
-  const found = [];
-  for (const entry of await readdir('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = await readFile(`/proc/${entry}/stat`, 'utf8');
-      // "pid (name) state ppid ...": the name may hold spaces and parentheses.
-      const [state, parent] = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      if (Number(parent) === pid) found.push({ pid: Number(entry), state });
-    } catch {
-      // ended meanwhile
-    }
-  }
-  return found;
-}

@@ -7,9 +7,9 @@ import { readFile } from 'node:fs/promises';
 import { after, before, describe, it } from 'node:test';
 
 import { binary } from '../driver/app.mjs';
-import { App, dataHome, startDisplay } from '../driver/index.mjs';
+import { App, children, dataHome, startDisplay } from '../driver/index.mjs';
 import {
-  children, descriptors, failurePrefix, inPieces, lines, manifest, ownLines, packagePath,
+  descriptors, failurePrefix, inPieces, lines, manifest, ownLines, packagePath,
   programCopy, signatureFile, sleep, startReleaseServer, until,
 } from './releases.mjs';
 
