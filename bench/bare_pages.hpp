@@ -5,6 +5,7 @@
 
 #include <webkit/webkit.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -50,6 +51,20 @@ inline WebKitWebContext* context_serving(const std::string& folder) {
   webkit_security_manager_register_uri_scheme_as_secure(security, "corvane");
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "corvane");
   return context;
+}
+
+// A network session that keeps its data and cache under `dir`.
+inline WebKitNetworkSession* session_in(const std::filesystem::path& dir) {
+  const auto data = (dir / "data").string();
+  const auto cache = (dir / "cache").string();
+  std::filesystem::create_directories(data);
+  return webkit_network_session_new(data.c_str(), cache.c_str());
+}
+
+// The overlay's "get-child-position": every view at the top left, 400 x 300.
+inline gboolean place_top_left(GtkOverlay*, GtkWidget*, GdkRectangle* rectangle, gpointer) {
+  *rectangle = {0, 0, 400, 300};
+  return TRUE;
 }
 
 }  // namespace bare_pages

@@ -82,18 +82,6 @@ void on_load(WebKitWebView*, WebKitLoadEvent event, gpointer) {
   std::fflush(stdout);
 }
 
-gboolean place(GtkOverlay*, GtkWidget*, GdkRectangle* rectangle, gpointer) {
-  *rectangle = {0, 0, 400, 300};
-  return TRUE;
-}
-
-WebKitNetworkSession* session_for(const fs::path& dir) {
-  const auto data = (dir / "data").string();
-  const auto cache = (dir / "cache").string();
-  fs::create_directories(data);
-  return webkit_network_session_new(data.c_str(), cache.c_str());
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -114,19 +102,19 @@ int main(int argc, char** argv) {
   GtkWidget* window = gtk_window_new();
   gtk_window_set_default_size(GTK_WINDOW(window), 800, 600);
   GtkWidget* overlay = gtk_overlay_new();
-  g_signal_connect(overlay, "get-child-position", G_CALLBACK(place), nullptr);
+  g_signal_connect(overlay, "get-child-position", G_CALLBACK(bare_pages::place_top_left), nullptr);
   gtk_window_set_child(GTK_WINDOW(window), overlay);
 
   GtkWidget* page =
       GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "network-session",
-                              session_for(folder / "main"), nullptr));
+                              bare_pages::session_in(folder / "main"), nullptr));
   floor.page = WEBKIT_WEB_VIEW(page);
   gtk_overlay_set_child(GTK_OVERLAY(overlay), page);
   webkit_web_view_load_uri(floor.page, "corvane://localhost/index.html");
 
   GtkWidget* view =
       GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "network-session",
-                              session_for(folder / "view"), nullptr));
+                              bare_pages::session_in(folder / "view"), nullptr));
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load), nullptr);
   g_signal_connect(view, "notify::title", G_CALLBACK(on_title), &floor);
   gtk_overlay_add_overlay(GTK_OVERLAY(overlay), view);

@@ -30,11 +30,6 @@ void on_load(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   }
 }
 
-gboolean place(GtkOverlay*, GtkWidget*, GdkRectangle* rectangle, gpointer) {
-  *rectangle = {0, 0, 400, 300};
-  return TRUE;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -52,14 +47,11 @@ int main(int argc, char** argv) {
   GtkWidget* window = gtk_window_new();
   gtk_window_set_default_size(GTK_WINDOW(window), 800, 600);
   GtkWidget* overlay = gtk_overlay_new();
-  g_signal_connect(overlay, "get-child-position", G_CALLBACK(place), nullptr);
+  g_signal_connect(overlay, "get-child-position", G_CALLBACK(bare_pages::place_top_left), nullptr);
   gtk_window_set_child(GTK_WINDOW(window), overlay);
 
   auto session_for = [&](const std::filesystem::path& dir, bool cookies) {
-    auto data = (dir / "data").string();
-    auto cache = (dir / "cache").string();
-    std::filesystem::create_directories(data);
-    WebKitNetworkSession* session = webkit_network_session_new(data.c_str(), cache.c_str());
+    WebKitNetworkSession* session = bare_pages::session_in(dir);
     if (cookies) {
       auto file = dir / "data" / "cookies.sqlite";
       webkit_cookie_manager_set_persistent_storage(
