@@ -10,12 +10,13 @@ import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
 import { App, dataHome, startDisplay } from '../driver/index.mjs';
+import { pointer } from './pointer.mjs';
 
 const UUID_V4 = /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/;
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 describe('accounts and tags through the dialogs', () => {
-  let display, home, app, main, x11, window, appData;
+  let display, home, app, main, x11, window, appData, click, hover;
   // What the two files should hold, as the user's steps go.
   let account = null;
   let tag = null;
@@ -28,6 +29,7 @@ describe('accounts and tags through the dialogs', () => {
     x11 = app.x11;
     window = await app.window();
     main = await app.page();
+    ({ click, hover } = pointer(main, x11, window));
     await main.waitFor(`document.readyState === 'complete' && !!document.querySelector('app-header button')`);
   }, { timeout: 60000 });
 
@@ -55,29 +57,6 @@ describe('accounts and tags through the dialogs', () => {
     assert.deepEqual(last, expected, `${name} ${what}`);
   }
 
-  // The centre of the last element that matches, in page pixels, and a real click on it.
-  async function centre(selector, text) {
-    const found = await main.evaluate(`(() => {
-      const all = [...document.querySelectorAll(${JSON.stringify(selector)})]
-        .filter((e) => ${JSON.stringify(text ?? null)} === null || e.textContent.trim() === ${JSON.stringify(text ?? '')});
-      const e = all.at(-1);
-      if (!e) return null;
-      const r = e.getBoundingClientRect();
-      return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
-    })()`);
-    assert.ok(found, `nothing to click: ${selector} ${text ?? ''}`);
-    return found;
-  }
-  async function click(selector, text) {
-    const at = await centre(selector, text);
-    const origin = await x11.geometry(window);
-    await x11.click(origin.x + at.x, origin.y + at.y);
-  }
-  async function hover(selector) {
-    const at = await centre(selector);
-    const origin = await x11.geometry(window);
-    await x11.xdotool('mousemove', Math.round(origin.x + at.x), Math.round(origin.y + at.y));
-  }
   const typeText = (text) => x11.xdotool('type', '--delay', '30', text);
   const shown = (selector) => main.evaluate(`!!document.querySelector(${JSON.stringify(selector)})`);
   const cardNames = () => main.evaluate(`[...document.querySelectorAll('[data-profile-id] h3')].map((h) => h.textContent)`);

@@ -5,11 +5,12 @@ import { spawn } from 'node:child_process';
 import { after, before, describe, it } from 'node:test';
 
 import { App, dataHome, startDisplay } from '../driver/index.mjs';
+import { pointer } from './pointer.mjs';
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 describe('the add dialog after Escape and after a window switch', () => {
-  let display, home, app, main, x11, window, other, otherWindow;
+  let display, home, app, main, x11, window, other, otherWindow, click;
 
   before(async () => {
     display = await startDisplay();
@@ -18,6 +19,7 @@ describe('the add dialog after Escape and after a window switch', () => {
     x11 = app.x11;
     window = await app.window();
     main = await app.page();
+    ({ click } = pointer(main, x11, window));
     await main.waitFor(`document.readyState === 'complete' && !!document.querySelector('app-header button')`);
     // Another program's window to switch to; xmessage sets no process id on it, so it is found by class.
     other = spawn('xmessage', ['-geometry', '+900+800', 'otra ventana'], { env: { ...process.env, ...display.env }, stdio: 'ignore' });
@@ -38,17 +40,6 @@ describe('the add dialog after Escape and after a window switch', () => {
       await display?.stop();
     }
   }, { timeout: 60000 });
-
-  async function click(selector, text) {
-    const at = await main.evaluate(`(() => {
-      const e = [...document.querySelectorAll(${JSON.stringify(selector)})]
-        .filter((e) => ${JSON.stringify(text ?? null)} === null || e.textContent.trim() === ${JSON.stringify(text ?? '')}).at(-1);
-      const r = e.getBoundingClientRect();
-      return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
-    })()`);
-    const origin = await x11.geometry(window);
-    await x11.click(origin.x + at.x, origin.y + at.y);
-  }
 
   const errorLine = () => main.evaluate(`document.querySelector('app-add-profile p.text-red-500')?.textContent.trim() ?? null`);
   const submitDisabled = () =>

@@ -8,11 +8,12 @@ import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
 import { Session, profile, sleep } from '../frontend_views/session.mjs';
+import { pointer } from './pointer.mjs';
 
 const A = '0a0a0a0a-0000-4000-8000-00000000000a';
 
 describe('a dialog open while its account changes', () => {
-  let session, main, x11, window, site;
+  let session, main, x11, window, site, click, clickPage;
 
   before(async () => {
     session = await Session.start();
@@ -21,6 +22,7 @@ describe('a dialog open while its account changes', () => {
     main = session.main;
     x11 = session.app.x11;
     window = await session.app.window();
+    ({ click, clickPage } = pointer(main, x11, window));
     await main.waitFor(`document.querySelectorAll('[data-profile-id]').length === 1`);
   }, { timeout: 60000 });
 
@@ -37,20 +39,6 @@ describe('a dialog open while its account changes', () => {
     assert.fail(`profiles.json never showed ${what}: ${JSON.stringify(await stored())}`);
   }
 
-  async function clickPage(x, y) {
-    const origin = await x11.geometry(window);
-    await x11.click(origin.x + x, origin.y + y);
-  }
-  async function click(selector, text) {
-    const at = await main.evaluate(`(() => {
-      const e = [...document.querySelectorAll(${JSON.stringify(selector)})]
-        .filter((e) => ${JSON.stringify(text ?? null)} === null || e.textContent.trim() === ${JSON.stringify(text ?? '')})
-        .at(-1);
-      const r = e.getBoundingClientRect();
-      return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
-    })()`);
-    await clickPage(at.x, at.y);
-  }
   async function openMenuEntry(entry) {
     await click(`[data-profile-id="${A}"] button[title="Abrir menú"]`);
     await main.waitFor(`!!document.querySelector('app-profile-menu')`);
