@@ -51,10 +51,22 @@ if ! node_ok node && ! node_ok "$root/tools/node/bin/node"; then
   command -v npm >/dev/null 2>&1 || missing+=(nodejs npm)
 fi
 
+# Only the packages need root: as a normal user, through sudo where there is one, and nothing
+# is asked when every package is there. Node, the build and the program stay the caller's.
 if ((${#missing[@]})); then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update
-  apt-get install -y --no-install-recommends "${missing[@]}"
+  install=(apt-get install -y --no-install-recommends "${missing[@]}")
+  if ((EUID == 0)); then
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update
+    "${install[@]}"
+  elif command -v sudo >/dev/null 2>&1; then
+    echo "Corvane needs these Debian packages, which only root can install; asking sudo: ${missing[*]}" >&2
+    sudo apt-get update
+    sudo "${install[@]}"
+  else
+    echo "Corvane needs these Debian packages, which only root can install: ${missing[*]}; run as root: apt-get update && ${install[*]}" >&2
+    exit 1
+  fi
 fi
 
 if ! node_ok node && ! node_ok "$root/tools/node/bin/node"; then
