@@ -1,16 +1,19 @@
 // `cmake --install` into a fresh prefix: exactly the program, its desktop entry, three icons and
 // its metadata, each valid, and the installed program starting from elsewhere with the source and
-// build trees out of its sight, its window classed as its desktop entry.
+// build trees out of its sight, its window classed as its desktop entry. The entry names the
+// program by its path under the prefix, also when the files are staged under DESTDIR, and a
+// launcher starts the program through it from a prefix whose name needs quoting.
 import assert from 'node:assert/strict';
-import { execFile } from 'node:child_process';
-import { copyFile, mkdtemp, readdir, readFile, rm, stat } from 'node:fs/promises';
+import { execFile, spawn } from 'node:child_process';
+import { copyFile, mkdtemp, readdir, readFile, readlink, rm, stat } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join, relative, sep } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { after, before, describe, it } from 'node:test';
 import { promisify } from 'node:util';
 
-import { App, dataHome, startDisplay } from '../driver/index.mjs';
+import { App, dataHome, startDisplay, X11 } from '../driver/index.mjs';
+import { processTable } from '../driver/processes.mjs';
 
 const run = promisify(execFile);
 const env = process.env;
@@ -28,6 +31,8 @@ const expected = [
   ...icons.map(([size]) => `share/icons/hicolor/${size}/apps/com.corvane.png`),
   'share/metainfo/com.corvane.metainfo.xml',
 ].sort();
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 async function filesUnder(folder) {
   const entries = await readdir(folder, { recursive: true, withFileTypes: true });
@@ -52,13 +57,37 @@ function pngSize(bytes) {
   return [bytes.readUInt32BE(16), bytes.readUInt32BE(20)];
 }
 
+// Installs the build into `prefix`, under `destdir` when given; the folder the files went to,
+// the install's manifest, and the desktop entry's keys.
+async function install(prefix, destdir) {
+  await run(env.CORVANE_CMAKE, ['--install', build, '--prefix', prefix], {
+    env: destdir ? { ...env, DESTDIR: destdir } : env,
+  });
+  const root = destdir ? join(destdir, prefix) : prefix;
+  const manifest = (await readFile(join(build, 'install_manifest.txt'), 'utf8')).split('\n').filter(Boolean);
+  const entryFile = join(root, 'share/applications/com.corvane.desktop');
+  return { prefix, root, manifest, entryFile, entry: desktopEntry(await readFile(entryFile, 'utf8')) };
+}
+
+// The files under the prefix and in the manifest, which names them unstaged, are exactly the
+// expected ones.
+async function assertInstalled({ prefix, root, manifest }) {
+  assert.deepEqual(await filesUnder(root), expected);
+  assert.deepEqual(manifest.map((f) => relative(prefix, f)).sort(), expected);
+}
+
+async function assertValid(entryFile) {
+  const { stdout, stderr } = await run(env.CORVANE_DESKTOP_FILE_VALIDATE, [entryFile]);
+  assert.equal(stdout + stderr, '');
+}
+
 describe('the installed program', () => {
-  let prefix, entry;
+  let prefix, installed, entry;
 
   before(async () => {
     prefix = await mkdtemp(join(tmpdir(), 'corvane-prefix-'));
-    await run(env.CORVANE_CMAKE, ['--install', build, '--prefix', prefix]);
-    entry = desktopEntry(await readFile(join(prefix, 'share/applications/com.corvane.desktop'), 'utf8'));
+    installed = await install(prefix);
+    entry = installed.entry;
   });
 
   after(async () => {
@@ -66,22 +95,16 @@ describe('the installed program', () => {
   });
 
   it('is the program, its desktop entry, three icons and its metadata, and nothing else', async () => {
-    assert.deepEqual(await filesUnder(prefix), expected);
-    const manifest = (await readFile(join(build, 'install_manifest.txt'), 'utf8')).split('\n');
-    assert.deepEqual(manifest.filter(Boolean).map((f) => relative(prefix, f)).sort(), expected);
+    await assertInstalled(installed);
     assert.ok(((await stat(join(prefix, 'bin/corvane'))).mode & 0o111) !== 0);
   });
 
   it('has a valid desktop entry that starts the installed program with its icon', async () => {
-    const { stdout, stderr } = await run(env.CORVANE_DESKTOP_FILE_VALIDATE, [
-      join(prefix, 'share/applications/com.corvane.desktop'),
-    ]);
-    assert.equal(stdout + stderr, '');
+    await assertValid(installed.entryFile);
     assert.equal(entry.Name, 'Corvane');
     assert.match(entry.Comment, /^.+$/);
-    // Found on PATH, not at a path of the build.
-    assert.equal(entry.Exec, 'corvane');
-    assert.ok(expected.includes(`bin/${entry.Exec}`));
+    // The installed program itself, which need not be on the session's PATH.
+    assert.equal(entry.Exec, join(prefix, 'bin/corvane'));
     for (const [size] of icons) {
       assert.ok(expected.includes(`share/icons/hicolor/${size}/apps/${entry.Icon}.png`));
     }
@@ -172,5 +195,91 @@ describe('the installed program', () => {
         page.close();
       }
     });
+  });
+});
+
+describe('the program staged under DESTDIR', () => {
+  const prefix = '/opt/corvane-staged';
+  let stage, installed;
+
+  before(async () => {
+    stage = await mkdtemp(join(tmpdir(), 'corvane-destdir-'));
+    installed = await install(prefix, stage);
+  });
+
+  after(async () => {
+    await rm(stage, { recursive: true, force: true });
+  });
+
+  it('goes into the staged tree with an entry that names the program under the prefix', async () => {
+    await assertInstalled(installed);
+    await assertValid(installed.entryFile);
+    assert.equal(installed.entry.Exec, `${prefix}/bin/corvane`);
+  });
+});
+
+describe('started by a launcher through its desktop entry', () => {
+  let base, prefix, installed, display, home, pid;
+
+  before(async () => {
+    base = await mkdtemp(join(tmpdir(), 'corvane-launcher-'));
+    // Characters that the desktop entry's Exec must quote or escape. A % is escaped as well, but
+    // GLib looks for the program before it reads the escape, so its launcher cannot start one
+    // whose path holds a %.
+    prefix = join(base, `my apps (it's "$HOME" & #1)`);
+    installed = await install(prefix);
+    display = await startDisplay();
+    home = await dataHome();
+  });
+
+  after(async () => {
+    try {
+      if (pid) {
+        process.kill(pid, 'SIGTERM');
+        for (let i = 0; i < 200 && (await processTable()).get(pid)?.state?.match(/^[^Z]/); i++) await sleep(50);
+      }
+      await home?.remove();
+    } finally {
+      await display?.stop();
+      await rm(base, { recursive: true, force: true });
+    }
+  });
+
+  it('quotes the installed program in a valid entry, from which the launcher starts it', async () => {
+    await assertInstalled(installed);
+    await assertValid(installed.entryFile);
+    const program = join(prefix, 'bin/corvane');
+    assert.notEqual(installed.entry.Exec, program, 'not quoted');
+
+    // GLib's launcher, as the desktop's own; it starts the program and ends, without a session bus.
+    const alsa = fileURLToPath(new URL('../driver/alsa-null.conf', import.meta.url));
+    const launcher = spawn('gio', ['launch', installed.entryFile], {
+      env: {
+        ...env,
+        ...display.env,
+        XDG_DATA_HOME: home.path,
+        TMPDIR: home.tmp,
+        XDG_CACHE_HOME: home.cache,
+        XDG_CONFIG_HOME: home.config,
+        ALSA_CONFIG_PATH: alsa,
+        DBUS_SESSION_BUS_ADDRESS: `unix:path=${join(base, 'no-bus')}`,
+      },
+      stdio: ['ignore', 'ignore', 'pipe'],
+    });
+    let stderr = '';
+    launcher.stderr.on('data', (chunk) => (stderr += chunk));
+    const code = await new Promise((resolve) => launcher.on('exit', resolve));
+    assert.equal(code, 0, stderr);
+
+    const x11 = new X11(display);
+    for (const deadline = Date.now() + 30000; ; await sleep(100)) {
+      if (!pid) {
+        for (const candidate of (await processTable()).keys()) {
+          if ((await readlink(`/proc/${candidate}/exe`).catch(() => '')) === program) pid = candidate;
+        }
+      }
+      if (pid && (await x11.windowsOf(pid)).length) break;
+      assert.ok(Date.now() < deadline, pid ? 'the program shows no window' : 'the installed program did not start');
+    }
   });
 });

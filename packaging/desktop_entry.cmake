@@ -1,0 +1,46 @@
+# Run by `cmake --install`: writes the desktop entry with its Exec naming the installed program
+# by its absolute path under this install's prefix, since a fresh ~/.local/bin is not on the
+# session's PATH until the next login and a prefix like /opt/corvane never is. Under DESTDIR the
+# entry goes into the staged tree and still names the final path.
+# Given: entry_template, entry_staged, app_id, app_name, app_summary, bindir, datadir.
+
+# A folder as install(... DESTINATION) takes it: relative to the prefix unless absolute.
+function(under_prefix folder out)
+  if(IS_ABSOLUTE "${folder}")
+    set(${out} "${folder}" PARENT_SCOPE)
+  else()
+    set(${out} "${CMAKE_INSTALL_PREFIX}/${folder}" PARENT_SCOPE)
+  endif()
+endfunction()
+
+under_prefix("${bindir}" bin)
+under_prefix("${datadir}" share)
+set(exec "${bin}/corvane")
+
+# The desktop entry specification's Exec: an argument with a reserved character is quoted,
+# with " ` $ and \ escaped inside; % is doubled; then the value's own escapes apply, which
+# double every backslash.
+set(reserved " \t\n\"'\\><~|&;$*?#()`")
+string(LENGTH "${reserved}" count)
+math(EXPR last "${count} - 1")
+foreach(i RANGE ${last})
+  string(SUBSTRING "${reserved}" ${i} 1 char)
+  string(FIND "${exec}" "${char}" at)
+  if(at GREATER -1)
+    string(REPLACE "\\" "\\\\" exec "${exec}")
+    foreach(char "\"" "`" "$")
+      string(REPLACE "${char}" "\\${char}" exec "${exec}")
+    endforeach()
+    set(exec "\"${exec}\"")
+    break()
+  endif()
+endforeach()
+string(REPLACE "%" "%%" exec "${exec}")
+string(REPLACE "\\" "\\\\" exec "${exec}")
+string(REPLACE "\n" "\\n" exec "${exec}")
+string(REPLACE "\t" "\\t" exec "${exec}")
+string(REPLACE "\r" "\\r" exec "${exec}")
+
+file(READ "${entry_template}" template)
+file(CONFIGURE OUTPUT "${entry_staged}" CONTENT "${template}" @ONLY)
+file(INSTALL DESTINATION "${share}/applications" TYPE FILE FILES "${entry_staged}")
