@@ -9,9 +9,12 @@
 namespace shell {
 
 // One running copy per application-data folder: two copies would each save their own list over
-// the other's. The lock is an flock on the folder itself, held through an open descriptor: the
-// kernel drops it when the process ends however it ends, and no program this one starts (the
-// engine's helpers, the image a restart runs) inherits it.
+// the other's. The lock is an flock on the folder itself and an open-file-description lock on a
+// hidden lock file in it, each held through an open descriptor: the kernel drops them when the
+// process ends however it ends, and no program this one starts (the engine's helpers, the image a
+// restart runs) inherits them. The file's lock is the one that network file systems honour, where
+// the folder's flock cannot be taken; a copy takes both where it can, so that a copy that has only
+// one of them still sees it.
 class InstanceLock {
  public:
   InstanceLock(InstanceLock&& other) noexcept;
@@ -19,7 +22,9 @@ class InstanceLock {
   ~InstanceLock();
 
   // Makes the folder when it is missing, as a save would, and locks it. Nothing when another
-  // process holds it; a failure when the folder cannot be made, opened or locked.
+  // process holds either lock; a failure when the folder cannot be made, or neither lock can be
+  // taken. The lock file stays when the lock is let go: removing it would race with a start
+  // that has just opened it.
   static result<std::optional<InstanceLock>> take(const std::filesystem::path& folder);
 
   // The lock for this run of the application that `config` names, to keep until the process
@@ -28,11 +33,13 @@ class InstanceLock {
   // case but the first writes its line on standard error.
   static std::optional<InstanceLock> for_run(const Config& config);
 
-  bool held() const { return descriptor_ >= 0; }
+  bool held() const { return folder_ >= 0 || file_ >= 0; }
 
  private:
-  explicit InstanceLock(int descriptor) : descriptor_(descriptor) {}
-  int descriptor_;
+  InstanceLock(int folder, int file) : folder_(folder), file_(file) {}
+  // The folder's descriptor with its flock, and the lock file's with its lock; -1 when not held.
+  int folder_;
+  int file_;
 };
 
 }  // namespace shell

@@ -1,13 +1,12 @@
 // One running copy per data folder: a second start beside a running copy ends at once and
 // touches nothing, whatever the order; a copy that was killed or closed blocks no later start.
 import assert from 'node:assert/strict';
-import { mkdir, readdir, readFile } from 'node:fs/promises';
+import { readFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
-import { App, dataHome, descendants, startDisplay } from '../driver/index.mjs';
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+import { App, descendants, startDisplay } from '../driver/index.mjs';
+import { assertRefused, assertSecondStartRefused, started as startedOn, withHome } from './copies.mjs';
 
 const alive = (pid) => {
   try {
@@ -29,54 +28,7 @@ describe('one running copy per data folder', () => {
     await display?.stop();
   });
 
-  async function withHome(body) {
-    const home = await dataHome();
-    try {
-      await body(home, join(home.path, 'com.corvane'));
-    } finally {
-      await home.remove();
-    }
-  }
-
-  // A copy with its front-end's page ready for commands.
-  async function started(home) {
-    const app = await App.launch({ display, home });
-    const page = await app.page();
-    await page.waitFor('document.readyState === "complete" && window.__CORVANE__');
-    const invoke = async (command, args = {}) => {
-      const [status, value] = await page.evaluateAsync(
-        `window.__CORVANE__.invoke(${JSON.stringify(command)}, ${JSON.stringify(args)})` +
-          `.then((v) => ['ok', v], (e) => ['error', e])`,
-      );
-      assert.equal(status, 'ok', `${command}: ${value}`);
-      return value;
-    };
-    return {
-      app,
-      invoke,
-      async stop() {
-        page.close();
-        return app.kill();
-      },
-    };
-  }
-
-  // How a start that finds the folder taken ends: one line, status 0, no window shown while it
-  // lived.
-  async function assertRefused(app, folder) {
-    const windows = [];
-    const timer = setTimeout(() => app.kill(), 20000);
-    while (app.running) {
-      windows.push(...(await app.x11.windowsOf(app.child.pid)));
-      await sleep(20);
-    }
-    const ended = await app.exited;
-    clearTimeout(timer);
-    assert.deepEqual([ended.code, ended.signal], [0, null], ended.stderr);
-    assert.equal(ended.stderr, `Corvane is already running for ${folder}\n`);
-    assert.equal(ended.stdout, '');
-    assert.deepEqual(windows, []);
-  }
+  const started = (home) => startedOn(display, home);
 
   it('ends a second start with one line and status 0; the running copy keeps its files and saves on', async () => {
     await withHome(async (home, folder) => {
@@ -86,20 +38,7 @@ describe('one running copy per data folder', () => {
         // start, an account added and one muted in the running copy.
         const [primera] = await first.invoke('add_profile', { name: 'Primera' });
         await first.invoke('add_tag', { name: 'trabajo', color: '#112233' });
-        const files = async () => [
-          await readFile(join(folder, 'profiles.json')),
-          await readFile(join(folder, 'global-tags.json')),
-          (await readdir(folder)).sort(),
-        ];
-        const before = await files();
-
-        // Its own temporary, cache and configuration folders, to show that it writes nothing.
-        const own = { TMPDIR: join(home.path, 'second-tmp'), XDG_CACHE_HOME: join(home.path, 'second-cache'),
-          XDG_CONFIG_HOME: join(home.path, 'second-config') };
-        for (const path of Object.values(own)) await mkdir(path);
-        await assertRefused(await App.launch({ display, home, env: own }), folder);
-        assert.deepEqual(await files(), before);
-        for (const path of Object.values(own)) assert.deepEqual(await readdir(path), [], path);
+        await assertSecondStartRefused(display, home, folder);
 
         const [, segunda] = await first.invoke('add_profile', { name: 'Segunda' });
         await first.invoke('update_profile', { profile: { ...primera, muted: true } });

@@ -1,14 +1,21 @@
 // The lock on the application-data folder: one holder per folder, free again when the holder
-// lets go, and what a start writes when it cannot take it.
+// lets go, whichever of its two locks a copy can take, and what a start writes when it cannot
+// take it.
 
 #include "instance_lock.hpp"
 
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "fake_shell.hpp"
 #include "scoped_env.hpp"
@@ -33,15 +40,101 @@ TEST(InstanceLock, OneHolderPerFolderUntilItLetsGo) {
     ASSERT_TRUE(first) << first.error();
     ASSERT_TRUE(*first);
     EXPECT_TRUE((*first)->held());
-    // Made with its parents, as a save makes it; nothing is put in it.
+    // Made with its parents, as a save makes it; only the empty lock file is put in it.
     EXPECT_TRUE(fs::is_directory(folder));
-    EXPECT_TRUE(fs::is_empty(folder));
+    std::vector<fs::path> entries(fs::directory_iterator(folder), {});
+    EXPECT_EQ(entries, std::vector<fs::path>{folder / ".corvane.lock"});
+    EXPECT_EQ(fs::file_size(folder / ".corvane.lock"), 0u);
 
     EXPECT_FALSE(taken(folder));
     // Another folder is another copy's.
     EXPECT_TRUE(taken(temp.path() / "other"));
   }
   EXPECT_TRUE(taken(folder));
+}
+
+// What a take came to.
+std::string outcome(const shell::result<std::optional<InstanceLock>>& lock) {
+  if (!lock)
+    return lock.error();
+  return *lock ? "held" : "another copy";
+}
+
+// Runs `body` in a forked child as an ordinary user, to whom permission bits apply, and returns
+// the text it produced. As root the child becomes `uid`, who owns `home`.
+std::string as_user(const fs::path& home, const std::function<std::string()>& body) {
+  constexpr uid_t uid = 65534;
+  const bool root = ::geteuid() == 0;
+  if (root && ::chown(home.c_str(), uid, uid) != 0)
+    return "<could not give the folder away>";
+  int out[2];
+  if (::pipe(out) != 0)
+    return "<pipe failed>";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(out[0]);
+    std::string text = "<could not become an ordinary user>";
+    if (!root || (::setgroups(0, nullptr) == 0 && ::setgid(uid) == 0 && ::setuid(uid) == 0))
+      text = body();
+    (void)!::write(out[1], text.data(), text.size());
+    ::_exit(0);
+  }
+  ::close(out[1]);
+  std::string text;
+  char buffer[512];
+  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+    text.append(buffer, static_cast<size_t>(n));
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return text;
+}
+
+// A folder that can be written but not read cannot be opened for the flock; one that can be read
+// but not written cannot hold the lock file. Each copy takes what it can there, and a copy that
+// holds either lock keeps out one that can take only the other.
+TEST(InstanceLock, EachCopyTakesWhatTheFolderAllowsAndSeesTheOther) {
+  TempDir temp;
+  ASSERT_EQ(::chmod(temp.path().c_str(), 0755), 0);
+  const fs::path home = temp.path() / "home";
+  fs::create_directory(home);
+  struct Case {
+    const char* name;
+    mode_t first;
+    mode_t second;
+    bool lockable;
+  };
+  const Case cases[] = {
+      {"written, not read", 0311, 0311, true},
+      {"both, then written, not read", 0711, 0311, true},
+      {"written, not read, then both", 0311, 0711, true},
+      {"read, not written", 0511, 0511, true},
+      {"neither", 0111, 0111, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = home / c.name;
+    const std::string seen = as_user(home, [&] {
+      std::error_code ec;
+      fs::create_directory(folder, ec);
+      if (ec || ::chmod(folder.c_str(), c.first) != 0)
+        return std::string("<could not make the folder>");
+      std::string text;
+      {
+        auto first = InstanceLock::take(folder);
+        text = outcome(first);
+        ::chmod(folder.c_str(), c.second);
+        text += ", then " + outcome(InstanceLock::take(folder));
+      }
+      return text + ", after it " + outcome(InstanceLock::take(folder));
+    });
+    // Where neither can be taken, the start runs without the lock and says why, as before.
+    const std::string unlocked = "cannot open " + folder.string() +
+                                 ": Permission denied; cannot open " + folder.string() +
+                                 "/.corvane.lock: Permission denied";
+    EXPECT_EQ(seen, c.lockable ? "held, then another copy, after it held"
+                               : unlocked + ", then " + unlocked + ", after it " + unlocked);
+  }
 }
 
 TEST(InstanceLock, AFolderThatCannotBeMadeIsAFailure) {
