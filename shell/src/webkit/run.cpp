@@ -7,11 +7,14 @@
 #include <cstdlib>
 #include <exception>
 #include <iostream>
+#include <optional>
 #include <vector>
 
+#include "../instance_channel.hpp"
 #include "../instance_lock.hpp"
 #include "engine.hpp"
 #include "exec_self.hpp"
+#include "second_start.hpp"
 #include "shell/builder.hpp"
 #include "shell/paths.hpp"
 #include "window_icon.hpp"
@@ -116,8 +119,25 @@ std::string Builder::run(Context context) && {
   // application-data folder; kept until the process ends. When another copy runs on the folder,
   // that copy serves the user: status 0, as a launcher takes any other for a failed launch.
   const auto instance = InstanceLock::for_run(context.config);
-  if (!instance)
+  if (!instance) {
+    // A launcher's click on the icon: the running copy shows its window. Neither the display nor
+    // the folder's files are touched here; a copy that cannot be reached leaves just the line.
+    if (auto folder = app_data_dir(context.config.identifier))
+      (void)ask_to_present(*folder, context.config.identifier, std::chrono::seconds(2));
     std::exit(0);
+  }
+  // Made while the lock is held, so that a second start from now on finds it; served once the
+  // loop runs. A run without it works on, only a second start does not reach it.
+  std::optional<ChannelListener> channel;
+  if (instance->held()) {
+    auto opened = app_data_dir(context.config.identifier).and_then([&](const auto& folder) {
+      return ChannelListener::open(folder, context.config.identifier);
+    });
+    if (opened)
+      channel.emplace(std::move(*opened));
+    else
+      std::cerr << "a second start cannot reach this copy: " << opened.error() << std::endl;
+  }
   // Names the program to the desktop (window class) the way its icon is named.
   g_set_prgname(context.config.identifier.c_str());
   g_set_application_name(context.config.product_name.c_str());
@@ -155,6 +175,11 @@ std::string Builder::run(Context context) && {
       std::cerr << "no window icon: " << icon.error() << std::endl;
 
     std::unique_ptr<GMainLoop, LoopDeleter> loop(g_main_loop_new(nullptr, false));
+    // Closed with the loop's end: a restart's new image opens it again.
+    std::optional<webkit::SecondStarts> second_starts;
+    if (channel)
+      second_starts.emplace(std::move(*channel));
+    channel.reset();
     engine->set_quit([raw = loop.get()] { g_main_loop_quit(raw); });
     Start start{engine.get(), &app, &parts_.setup, loop.get()};
     g_idle_add_full(G_PRIORITY_DEFAULT, &on_ready, &start, nullptr);

@@ -41,6 +41,27 @@ export class X11 {
     return Number(await this.xdotool('getwindowfocus', '-f'));
   }
 
+  // The window manager's _NET_ACTIVE_WINDOW; 0 when none is active.
+  async activeWindow() {
+    return Number(await this.xdotool('getactivewindow').catch(() => 0));
+  }
+
+  // Whether the window is mapped with all its ancestors, as xwininfo says ("IsViewable").
+  async viewable(window) {
+    const { stdout } = await run('xwininfo', ['-id', String(window)], { env: this.env });
+    return /Map State: IsViewable/.test(stdout);
+  }
+
+  // The window manager's clients from the bottom of the stack to its top.
+  async stacking() {
+    const { stdout } = await run('xprop', ['-root', '-notype', '_NET_CLIENT_LIST_STACKING'], { env: this.env });
+    return [...stdout.matchAll(/0x[0-9a-f]+/g)].map(([id]) => Number(id));
+  }
+
+  async minimize(window) {
+    await this.xdotool('windowminimize', '--sync', window);
+  }
+
   // The _NET_WM_ICON images of a window: [{ width, height, argb: number[] }].
   async icons(window) {
     const { stdout } = await run('xprop', ['-id', String(window), '-notype', '32c', '_NET_WM_ICON'], {

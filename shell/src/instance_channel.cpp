@@ -1,0 +1,225 @@
+#include "instance_channel.hpp"
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+namespace shell {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string error_text(const fs::path& path, int error) {
+  return path.string() + ": " + std::strerror(error);
+}
+
+// Stable across builds and runs, as a restart into a new build must find the same name.
+std::string folder_hash(const fs::path& app_data) {
+  std::error_code ec;
+  fs::path folder = fs::canonical(app_data, ec);
+  if (ec)
+    folder = app_data;
+  std::uint64_t hash = 14695981039346656037ULL;  // FNV-1a
+  for (unsigned char byte : folder.string()) {
+    hash ^= byte;
+    hash *= 1099511628211ULL;
+  }
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+  return text;
+}
+
+// $XDG_RUNTIME_DIR/<identifier>, made when `make` and missing; only a real folder of this user's
+// that no one else may enter will do.
+result<fs::path> runtime_folder(std::string_view identifier, bool make) {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (!runtime || runtime[0] != '/')
+    return fail("XDG_RUNTIME_DIR is not set");
+  const fs::path folder = fs::path(runtime) / identifier;
+  if (make && ::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+    return fail("cannot create " + error_text(folder, errno));
+  struct stat info {};
+  if (::lstat(folder.c_str(), &info) != 0)
+    return fail(error_text(folder, errno));
+  if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() || (info.st_mode & 077) != 0)
+    return fail(folder.string() + " is not a folder of this user's alone");
+  return folder;
+}
+
+// Where the socket is, in the order the listener tries them.
+std::vector<result<fs::path>> socket_paths(const fs::path& app_data, std::string_view identifier,
+                                           bool make) {
+  std::vector<result<fs::path>> paths;
+  paths.push_back(runtime_folder(identifier, make).map([&](const fs::path& folder) {
+    return folder / (folder_hash(app_data) + ".sock");
+  }));
+  paths.push_back(app_data / ("." + std::string(identifier) + ".sock"));
+  return paths;
+}
+
+result<sockaddr_un> address_of(const fs::path& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.native().size() >= sizeof address.sun_path)
+    return fail(path.string() + ": the path is too long for a socket");
+  std::memcpy(address.sun_path, path.c_str(), path.native().size() + 1);
+  return address;
+}
+
+class Descriptor {
+ public:
+  explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (descriptor_ >= 0)
+      ::close(descriptor_);
+  }
+  int get() const { return descriptor_; }
+  int release() { return std::exchange(descriptor_, -1); }
+
+ private:
+  int descriptor_;
+};
+
+result<int> listen_at(const fs::path& path) {
+  auto address = address_of(path);
+  if (!address)
+    return fail(address.error());
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) == 0) {
+    if (!S_ISSOCK(info.st_mode))
+      return fail(path.string() + " is not a socket");
+    // A killed copy's: the caller holds the lock, so no copy listens there now.
+    if (::unlink(path.c_str()) != 0)
+      return fail("cannot remove " + error_text(path, errno));
+  }
+  Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  if (socket.get() < 0)
+    return fail(error_text(path, errno));
+  if (::bind(socket.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0)
+    return fail("cannot bind " + error_text(path, errno));
+  // Before listen(): until then a connection is refused, so none comes in under the umask's mode.
+  if (::chmod(path.c_str(), 0600) != 0 || ::listen(socket.get(), 8) != 0) {
+    const int error = errno;
+    ::unlink(path.c_str());
+    return fail(error_text(path, error));
+  }
+  return socket.release();
+}
+
+result<void> send_request(const fs::path& path, std::chrono::milliseconds limit) {
+  auto address = address_of(path);
+  if (!address)
+    return fail(address.error());
+  Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (socket.get() < 0)
+    return fail(error_text(path, errno));
+  // Bounds the connect as well: a copy that hangs with a full backlog cannot hang this one.
+  const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(limit).count();
+  timeval timeout{static_cast<time_t>(micros / 1000000),
+                  static_cast<suseconds_t>(micros % 1000000)};
+  if (::setsockopt(socket.get(), SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout) != 0)
+    return fail(error_text(path, errno));
+  if (::connect(socket.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0)
+    return fail("cannot connect to " + error_text(path, errno));
+  std::string_view rest = present_request;
+  while (!rest.empty()) {
+    const ssize_t sent = ::send(socket.get(), rest.data(), rest.size(), MSG_NOSIGNAL);
+    if (sent < 0 && errno == EINTR)
+      continue;
+    if (sent <= 0)
+      return fail("cannot send to " + error_text(path, errno));
+    rest.remove_prefix(static_cast<std::size_t>(sent));
+  }
+  return {};
+}
+
+}  // namespace
+
+ChannelListener::ChannelListener(ChannelListener&& other) noexcept
+    : descriptor_(std::exchange(other.descriptor_, -1)), path_(std::move(other.path_)) {}
+
+ChannelListener::~ChannelListener() {
+  if (descriptor_ < 0)
+    return;
+  ::close(descriptor_);
+  ::unlink(path_.c_str());
+}
+
+result<ChannelListener> ChannelListener::open(const fs::path& app_data,
+                                              std::string_view identifier) {
+  std::string errors;
+  for (auto& path : socket_paths(app_data, identifier, true)) {
+    auto descriptor = path.and_then(listen_at);
+    if (descriptor)
+      return ChannelListener(*descriptor, *path);
+    errors += (errors.empty() ? "" : "; ") + descriptor.error();
+  }
+  return fail(errors);
+}
+
+int ChannelListener::accept() const {
+  for (;;) {
+    const int connection = ::accept4(descriptor_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (connection < 0 && errno == EINTR)
+      continue;
+    if (connection < 0)
+      return -1;
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    if (::getsockopt(connection, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
+        peer.uid == ::geteuid())
+      return connection;
+    ::close(connection);
+  }
+}
+
+RequestReader::~RequestReader() {
+  if (descriptor_ >= 0)
+    ::close(descriptor_);
+}
+
+RequestReader::State RequestReader::read() {
+  for (;;) {
+    char buffer[present_request.size()];
+    const ssize_t count = ::read(descriptor_, buffer, present_request.size() - received_.size());
+    if (count < 0 && errno == EINTR)
+      continue;
+    if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+      return State::waiting;
+    if (count <= 0)
+      return State::ignored;
+    received_.append(buffer, static_cast<std::size_t>(count));
+    if (!present_request.starts_with(received_))
+      return State::ignored;
+    if (received_.size() == present_request.size())
+      return State::present;
+  }
+}
+
+result<void> ask_to_present(const fs::path& app_data, std::string_view identifier,
+                            std::chrono::milliseconds limit) {
+  std::string errors;
+  for (auto& path : socket_paths(app_data, identifier, false)) {
+    auto sent = path.and_then([&](const fs::path& socket) { return send_request(socket, limit); });
+    if (sent)
+      return {};
+    errors += (errors.empty() ? "" : "; ") + sent.error();
+  }
+  return fail(errors);
+}
+
+}  // namespace shell

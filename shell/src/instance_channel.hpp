@@ -1,0 +1,71 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "shell/result.hpp"
+
+namespace shell {
+
+// A second start on a folder that a running copy holds hands over to that copy: it connects to
+// the copy's Unix socket and asks it, with the one request there is, to bring its window to the
+// front. The socket is the user's own: in $XDG_RUNTIME_DIR/<identifier>/ (a folder only the user
+// can enter) named after the data folder, or else in the data folder itself; mode 0600 either way,
+// and a connection from another user is dropped unread.
+inline constexpr std::string_view present_request = "present\n";
+
+// The running copy's end. Only the holder of the folder's lock opens it, so a socket file left
+// by a copy that was killed is removed first. Closing it removes the file.
+class ChannelListener {
+ public:
+  ChannelListener(ChannelListener&& other) noexcept;
+  ChannelListener& operator=(ChannelListener&&) = delete;
+  ~ChannelListener();
+
+  static result<ChannelListener> open(const std::filesystem::path& app_data,
+                                      std::string_view identifier);
+
+  // Non-blocking and close-on-exec, as is every connection it gives.
+  int descriptor() const { return descriptor_; }
+  const std::filesystem::path& path() const { return path_; }
+
+  // A waiting connection from a process of this user; -1 when there is none (a connection from
+  // another user is closed).
+  int accept() const;
+
+ private:
+  ChannelListener(int descriptor, std::filesystem::path path)
+      : descriptor_(descriptor), path_(std::move(path)) {}
+  int descriptor_;
+  std::filesystem::path path_;
+};
+
+// What a connection to the listener has sent, read as it arrives and never more than the request.
+class RequestReader {
+ public:
+  enum class State { waiting, present, ignored };
+
+  // Owns the descriptor.
+  explicit RequestReader(int descriptor) : descriptor_(descriptor) {}
+  RequestReader(const RequestReader&) = delete;
+  RequestReader& operator=(const RequestReader&) = delete;
+  ~RequestReader();
+
+  int descriptor() const { return descriptor_; }
+  // Reads what is there: `present` once the whole request has come, `ignored` as soon as
+  // anything else has, or the sender has gone before the end.
+  State read();
+
+ private:
+  int descriptor_;
+  std::string received_;
+};
+
+// The second start's end: sends the request to the copy running on `app_data`, waiting at most
+// `limit` for each step. A failure when no copy can be reached there.
+result<void> ask_to_present(const std::filesystem::path& app_data, std::string_view identifier,
+                            std::chrono::milliseconds limit);
+
+}  // namespace shell

@@ -1,0 +1,50 @@
+#include "present_window.hpp"
+
+#include <gtk/gtk.h>
+
+#ifdef GDK_WINDOWING_X11
+#include <gdk/x11/gdkx.h>
+#endif
+
+namespace shell::webkit {
+
+namespace {
+
+GtkWindow* first_shown_window() {
+  GListModel* toplevels = gtk_window_get_toplevels();
+  for (guint i = 0; i < g_list_model_get_n_items(toplevels); ++i) {
+    auto* window = static_cast<GtkWindow*>(g_list_model_get_item(toplevels, i));
+    const bool shown = gtk_widget_get_visible(GTK_WIDGET(window));
+    g_object_unref(window);  // the list keeps it
+    if (shown)
+      return window;
+  }
+  return nullptr;
+}
+
+// The time of the request, for the window manager's focus-stealing prevention: with none it may
+// only mark the window as wanting attention.
+guint32 request_time(GtkWindow* window) {
+#ifdef GDK_WINDOWING_X11
+  GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window));
+  if (surface && GDK_IS_X11_SURFACE(surface))
+    return gdk_x11_get_server_time(surface);
+#endif
+  (void)window;
+  return GDK_CURRENT_TIME;
+}
+
+}  // namespace
+
+void present_window() {
+  GtkWindow* window = first_shown_window();
+  if (!window)
+    return;
+  // Only when minimised: it lays the window out anew, which is not wanted otherwise.
+  GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window));
+  if (surface && (gdk_toplevel_get_state(GDK_TOPLEVEL(surface)) & GDK_TOPLEVEL_STATE_MINIMIZED))
+    gtk_window_unminimize(window);
+  gtk_window_present_with_time(window, request_time(window));
+}
+
+}  // namespace shell::webkit

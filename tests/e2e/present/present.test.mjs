@@ -1,0 +1,271 @@
+// A second start on a folder that a running copy holds hands over to that copy, which brings its
+// window to the front (out of the minimised state, raised, active) under a real window manager;
+// the second start ends with its line and status 0 whether or not the copy can be reached.
+// Copies on other folders stay apart, and the copy's socket takes nothing but its one request.
+import assert from 'node:assert/strict';
+import { execFile, spawn } from 'node:child_process';
+import { once } from 'node:events';
+import { mkdir, mkdtemp, readdir, rm, stat } from 'node:fs/promises';
+import { connect } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { promisify } from 'node:util';
+import { after, before, describe, it } from 'node:test';
+
+import { App, dataHome, startDisplay } from '../driver/index.mjs';
+
+const run = promisify(execFile);
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+async function until(what, find, timeout = 20000) {
+  const deadline = Date.now() + timeout;
+  for (;;) {
+    const found = await find().catch(() => undefined);
+    if (found !== undefined && found !== false) return found;
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    await sleep(50);
+  }
+}
+
+// Openbox on the test's display, with a configuration folder of its own.
+async function startOpenbox(display) {
+  const config = await mkdtemp(join(tmpdir(), 'corvane-openbox-'));
+  const env = { ...process.env, ...display.env, HOME: config, XDG_CONFIG_HOME: config };
+  const wm = spawn(process.env.CORVANE_OPENBOX ?? 'openbox', ['--sm-disable'], { env, stdio: 'ignore' });
+  await until('the window manager', async () => {
+    const { stdout } = await run('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { env });
+    return /window id/.test(stdout);
+  });
+  return {
+    async stop() {
+      if (wm.exitCode === null && wm.signalCode === null) {
+        wm.kill('SIGTERM');
+        await once(wm, 'exit');
+      }
+      await rm(config, { recursive: true, force: true });
+    },
+  };
+}
+
+describe('a second start presents the running window', () => {
+  let display, wm;
+
+  before(async () => {
+    display = await startDisplay();
+    wm = await startOpenbox(display);
+  });
+
+  after(async () => {
+    try {
+      await wm?.stop();
+    } finally {
+      await display?.stop();
+    }
+  });
+
+  // A copy on a home of its own, with an XDG_RUNTIME_DIR of its own (a folder only the user can
+  // enter), the one given, or none when `runtime` is false; its window shown and active.
+  async function started({ runtime = true } = {}) {
+    const home = await dataHome();
+    const env = {};
+    if (runtime === true) {
+      env.XDG_RUNTIME_DIR = join(home.path, 'runtime');
+      await mkdir(env.XDG_RUNTIME_DIR, { mode: 0o700 });
+    } else if (runtime) {
+      env.XDG_RUNTIME_DIR = runtime;
+    }
+    const launch = () => App.launch({ display, home, env });
+    const app = await launch();
+    const window = await app.window();
+    await until('the window to be active', async () => (await app.x11.activeWindow()) === window);
+    return { home, env, app, window, launch, folder: join(home.path, 'com.corvane') };
+  }
+
+  async function stop(copy) {
+    if (!copy) return;
+    await copy.app.kill();
+    await copy.home.remove();
+  }
+
+  // Another program's window laid exactly over `window`, and active.
+  async function cover(x11, window) {
+    const { x, y, width, height } = await x11.geometry(window);
+    const title = `cover-${Date.now()}`;
+    const other = spawn('xmessage', ['-title', title, '-geometry', `${width}x${height}+${x}+${y}`, 'cover'], {
+      env: x11.env,
+      stdio: 'ignore',
+    });
+    const id = await until('the covering window', async () =>
+      Number((await x11.xdotool('search', '--onlyvisible', '--name', `^${title}$`)).split('\n')[0]) || undefined,
+    );
+    await until('the covering window to be active', async () => (await x11.activeWindow()) === id);
+    assert.equal((await x11.stacking()).at(-1), id);
+    return {
+      id,
+      async remove() {
+        other.kill();
+        await once(other, 'exit').catch(() => {});
+      },
+    };
+  }
+
+  // How a second start ends: its one line and status 0.
+  async function secondStart(copy) {
+    const second = await copy.launch();
+    const timer = setTimeout(() => second.kill(), 20000);
+    const ended = await second.exited;
+    clearTimeout(timer);
+    assert.deepEqual([ended.code, ended.signal], [0, null], ended.stderr);
+    assert.equal(ended.stderr, `Corvane is already running for ${copy.folder}\n`);
+    assert.equal(ended.stdout, '');
+  }
+
+  async function assertPresented({ app, window }) {
+    const x11 = app.x11;
+    await until('the window to be active and viewable', async () =>
+      (await x11.activeWindow()) === window && (await x11.viewable(window)));
+    assert.equal((await x11.stacking()).at(-1), window);
+  }
+
+  it('brings the window to the front when covered and when minimised', async () => {
+    let copy, covering;
+    try {
+      copy = await started();
+      // Resized by the user: presenting keeps the window as it is.
+      await copy.app.x11.resize(copy.window, 900, 700);
+      const geometry = await copy.app.x11.geometry(copy.window);
+      covering = await cover(copy.app.x11, copy.window);
+      await secondStart(copy);
+      await assertPresented(copy);
+
+      await copy.app.x11.minimize(copy.window);
+      await until('the window to be minimised', async () => !(await copy.app.x11.viewable(copy.window)));
+      assert.notEqual(await copy.app.x11.activeWindow(), copy.window);
+      await secondStart(copy);
+      await assertPresented(copy);
+      // Where it was, once the window manager's animation of the restore has ended.
+      await until('the window where it was', async () =>
+        JSON.stringify(await copy.app.x11.geometry(copy.window)) === JSON.stringify(geometry));
+      assert.ok(copy.app.running);
+    } finally {
+      await covering?.remove();
+      await stop(copy);
+    }
+  });
+
+  it('keeps its socket in a folder only the user can enter, readable and writable by the user alone', async () => {
+    for (const runtime of [true, false]) {
+      let copy;
+      try {
+        copy = await started({ runtime });
+        let socket;
+        if (runtime) {
+          const folder = join(copy.env.XDG_RUNTIME_DIR, 'com.corvane');
+          assert.equal((await stat(folder)).mode & 0o777, 0o700);
+          const names = await readdir(folder);
+          assert.equal(names.length, 1, names.join());
+          assert.match(names[0], /^[0-9a-f]{16}\.sock$/);
+          socket = join(folder, names[0]);
+        } else {
+          socket = join(copy.folder, '.com.corvane.sock');
+        }
+        const info = await stat(socket);
+        assert.ok(info.isSocket());
+        assert.equal(info.mode & 0o777, 0o600);
+        assert.equal(info.uid, process.getuid());
+        // Gone with the copy, so that the folder holds nothing of it.
+        await copy.app.kill();
+        await assert.rejects(stat(socket), { code: 'ENOENT' });
+      } finally {
+        await stop(copy);
+      }
+    }
+  });
+
+  it('ignores anything but the one request, and answers the request after', async () => {
+    let copy, covering;
+    try {
+      copy = await started({ runtime: false });
+      covering = await cover(copy.app.x11, copy.window);
+      const socket = join(copy.folder, '.com.corvane.sock');
+      const wrong = [
+        'hello\n',
+        'present', // cut short
+        'PRESENT\n',
+        'presents\n',
+        'x'.repeat(100000),
+        '', // a connection that says nothing and closes
+      ];
+      for (const text of wrong) {
+        const connection = connect(socket);
+        connection.on('error', () => {}); // the copy may drop it before all is written
+        const closed = new Promise((resolve) => connection.on('close', resolve));
+        await once(connection, 'connect');
+        connection.end(text);
+        await closed;
+      }
+      // A connection that says nothing and stays open: the copy lets it go and serves the next.
+      const silent = connect(socket);
+      await once(silent, 'connect');
+      await sleep(1500);
+      assert.equal(await copy.app.x11.activeWindow(), covering.id);
+      assert.equal((await copy.app.x11.stacking()).at(-1), covering.id);
+      assert.ok(copy.app.running);
+
+      await secondStart(copy);
+      await assertPresented(copy);
+      silent.destroy();
+      assert.deepEqual(copy.app.stderr.split('\n').filter((l) => /second start|socket/.test(l)), []);
+    } finally {
+      await covering?.remove();
+      await stop(copy);
+    }
+  });
+
+  it('still ends with its line when the running copy cannot be reached', async () => {
+    let copy;
+    try {
+      copy = await started({ runtime: false });
+      // A copy that hangs: its socket takes the request, which waits for it.
+      process.kill(copy.app.child.pid, 'SIGSTOP');
+      try {
+        await secondStart(copy);
+      } finally {
+        process.kill(copy.app.child.pid, 'SIGCONT');
+      }
+      // A copy whose socket has gone.
+      await rm(join(copy.folder, '.com.corvane.sock'));
+      await secondStart(copy);
+      assert.ok(copy.app.running);
+    } finally {
+      await stop(copy);
+    }
+  });
+
+  it('leaves a copy on another folder alone', async () => {
+    let first, other;
+    const runtime = await mkdtemp(join(tmpdir(), 'corvane-runtime-'));
+    try {
+      // One runtime folder, as on a desktop: each data folder has its own socket there.
+      first = await started({ runtime });
+      other = await started({ runtime });
+      assert.equal((await readdir(join(runtime, 'com.corvane'))).length, 2);
+      assert.ok(other.app.running, other.app.stderr);
+      assert.ok(!other.app.stderr.includes('already running'), other.app.stderr);
+      await sleep(1000);
+      assert.equal(await other.app.x11.activeWindow(), other.window);
+      assert.equal((await other.app.x11.stacking()).at(-1), other.window);
+      assert.ok(first.app.running);
+
+      // Each copy's second start presents that copy's window.
+      await secondStart(first);
+      await assertPresented(first);
+      await secondStart(other);
+      await assertPresented(other);
+    } finally {
+      await stop(other);
+      await stop(first);
+      await rm(runtime, { recursive: true, force: true });
+    }
+  });
+});
