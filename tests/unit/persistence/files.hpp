@@ -2,9 +2,6 @@
 
 // Small helpers over real files and processes for the storage tests.
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "child_process.hpp"
 #include "data/records.hpp"
 
 namespace corvane::persistence::testing {
@@ -55,28 +53,6 @@ inline std::vector<data::Profile> sample_profiles(int count, const std::string& 
   return list;
 }
 
-// Runs `body` in a forked child (so that limits and signals set there stay there) and
-// returns the text it produced.
-inline std::string run_in_child(const std::function<std::string()>& body) {
-  int out[2];
-  if (::pipe(out) != 0)
-    return "<pipe failed>";
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(out[0]);
-    const std::string text = body();
-    (void)!::write(out[1], text.data(), text.size());
-    ::_exit(0);
-  }
-  ::close(out[1]);
-  std::string text;
-  char buffer[512];
-  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
-    text.append(buffer, n);
-  ::close(out[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return text;
-}
+using ::corvane::testing::run_in_child;
 
 }  // namespace corvane::persistence::testing

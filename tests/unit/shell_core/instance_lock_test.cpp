@@ -7,7 +7,6 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -17,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "child_process.hpp"
 #include "fake_shell.hpp"
 #include "scoped_env.hpp"
 
@@ -67,27 +67,11 @@ std::string as_user(const fs::path& home, const std::function<std::string()>& bo
   const bool root = ::geteuid() == 0;
   if (root && ::chown(home.c_str(), uid, uid) != 0)
     return "<could not give the folder away>";
-  int out[2];
-  if (::pipe(out) != 0)
-    return "<pipe failed>";
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(out[0]);
-    std::string text = "<could not become an ordinary user>";
-    if (!root || (::setgroups(0, nullptr) == 0 && ::setgid(uid) == 0 && ::setuid(uid) == 0))
-      text = body();
-    (void)!::write(out[1], text.data(), text.size());
-    ::_exit(0);
-  }
-  ::close(out[1]);
-  std::string text;
-  char buffer[512];
-  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
-    text.append(buffer, static_cast<size_t>(n));
-  ::close(out[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return text;
+  return run_in_child([&] {
+    if (root && (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0))
+      return std::string("<could not become an ordinary user>");
+    return body();
+  });
 }
 
 // A folder that can be written but not read cannot be opened for the flock; one that can be read
