@@ -179,10 +179,10 @@ describe('an update check that fails', () => {
         unasked: true,
       },
       {
-        name: 'a version with terminal controls, escaped',
+        name: 'a version with terminal controls and a backslash, escaped',
         serve: async () => [manifest(await signatureFile(program),
-          { version: '1.0.0\u001b[2J\r\t\u009b\u007fé' }), pieces()],
-        error: 'https://updates.corvane.test/updates.json: the release manifest\'s version: invalid semantic version "1.0.0\\u001b[2J\\r\\t\\u009b\\u007fé"',
+          { version: '1.0.0\u001b[2J\r\t\u009b\u007fé\\n' }), pieces()],
+        error: 'https://updates.corvane.test/updates.json: the release manifest\'s version: invalid semantic version "1.0.0\\u001b[2J\\r\\t\\u009b\\u007fé\\\\n"',
         unasked: true,
       },
       {
