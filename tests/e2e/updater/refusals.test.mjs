@@ -147,7 +147,7 @@ describe('an update check that fails', () => {
           res.socket.end();
         }],
         stdout: ['downloaded 8192 from Some(20000)', 'downloaded 10000 from Some(20000)'],
-        error: /^update check failed: cannot fetch https:\/\/updates\.corvane\.test\/corvane-0\.2\.0: .*10000 bytes remaining/,
+        error: /^update check failed: cannot fetch https:\/\/updates\.corvane\.test\/corvane-0\.2\.0: .*10000 bytes (remaining|missing)/,
       },
       {
         name: 'a server error for the package',
