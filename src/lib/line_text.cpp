@@ -26,7 +26,9 @@ std::string line_text(std::string_view text) {
       text.remove_prefix(1);
       continue;
     }
-    if (c == '\n')
+    if (c == '\\')
+      out += "\\\\";  // else a server's own "\n" would read as an escaped line feed
+    else if (c == '\n')
       out += "\\n";
     else if (c == '\r')
       out += "\\r";

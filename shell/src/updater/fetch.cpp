@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <exception>
+#include <limits>
 #include <memory>
 
 namespace shell::updater {
@@ -22,6 +23,9 @@ struct Transfer {
   std::string body;
   long refused_status = 0;  // a status that is not 2xx: the body is not the one asked for
   bool too_long = false;
+  // Whether the latest response's headers announced a length above the limit. libcurl refuses
+  // such a response with the same code as (since 8.4) a body that grows past the limit.
+  bool announced_too_long = false;
   // Thrown in a callback: carried past libcurl, which is C and cannot pass it on.
   std::exception_ptr thrown;
 };
@@ -49,6 +53,40 @@ std::size_t take_piece(Transfer& transfer, std::string_view piece) {
                          announced >= 0 ? std::optional<std::uint64_t>(announced) : std::nullopt);
   }
   return piece.size();
+}
+
+bool starts_without_case(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() &&
+         std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
+           return a == std::tolower(static_cast<unsigned char>(b));
+         });
+}
+
+// Whether a Content-Length value is above `limit`, as libcurl reads it: blanks, then digits.
+bool above(std::string_view value, std::uint64_t limit) {
+  std::uint64_t length = 0;
+  for (std::size_t at = value.find_first_not_of(" \t");
+       at < value.size() && value[at] >= '0' && value[at] <= '9'; ++at) {
+    auto digit = static_cast<std::uint64_t>(value[at] - '0');
+    if (length > (std::numeric_limits<std::uint64_t>::max() - digit) / 10)
+      return true;
+    length = length * 10 + digit;
+    if (length > limit)
+      return true;
+  }
+  return false;
+}
+
+// Each header line of each response, redirects' too; a status line starts a response.
+std::size_t on_header(char* data, std::size_t, std::size_t length, void* user) {
+  auto& transfer = *static_cast<Transfer*>(user);
+  std::string_view line(data, length);
+  constexpr std::string_view content_length = "content-length:";
+  if (starts_without_case(line, "http/"))
+    transfer.announced_too_long = false;
+  else if (starts_without_case(line, content_length))
+    transfer.announced_too_long = above(line.substr(content_length.size()), transfer.limit);
+  return length;
 }
 
 std::size_t on_write(char* data, std::size_t, std::size_t length, void* user) {
@@ -90,6 +128,8 @@ std::string set_options(CURL* e, const std::string& url, std::uint64_t limit, ch
   set(CURLOPT_ERRORBUFFER, "CURLOPT_ERRORBUFFER", error);
   set(CURLOPT_WRITEFUNCTION, "CURLOPT_WRITEFUNCTION", &on_write);
   set(CURLOPT_WRITEDATA, "CURLOPT_WRITEDATA", &transfer);
+  set(CURLOPT_HEADERFUNCTION, "CURLOPT_HEADERFUNCTION", &on_header);
+  set(CURLOPT_HEADERDATA, "CURLOPT_HEADERDATA", &transfer);
   return refused;
 }
 
@@ -97,10 +137,7 @@ std::string set_options(CURL* e, const std::string& url, std::uint64_t limit, ch
 
 bool is_https(std::string_view url) {
   constexpr std::string_view scheme = "https://";
-  return url.size() > scheme.size() &&
-         std::equal(scheme.begin(), scheme.end(), url.begin(), [](char a, char b) {
-           return a == std::tolower(static_cast<unsigned char>(b));
-         });
+  return url.size() > scheme.size() && starts_without_case(url, scheme);
 }
 
 result<std::string> fetch_https(const std::string& url, std::uint64_t limit,
@@ -111,7 +148,7 @@ result<std::string> fetch_https(const std::string& url, std::uint64_t limit,
   if (!easy)
     return fail("cannot start a transfer for " + url);
 
-  Transfer transfer{easy.get(), limit, &on_piece, {}, 0, false, {}};
+  Transfer transfer{easy.get(), limit, &on_piece, {}, 0, false, false, {}};
   char error[CURL_ERROR_SIZE] = "";
   CURL* e = easy.get();
   if (auto refused = set_options(e, url, limit, error, transfer); !refused.empty())
@@ -125,10 +162,12 @@ result<std::string> fetch_https(const std::string& url, std::uint64_t limit,
     curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
   if (!success_status(status) && (code == CURLE_OK || transfer.refused_status != 0))
     return fail(url + " answered with the status " + std::to_string(status));
-  if (code == CURLE_FILESIZE_EXCEEDED)
-    return fail(url + " announces more than the limit of " + std::to_string(limit) + " bytes");
-  if (transfer.too_long)
-    return fail(url + " sends more than the limit of " + std::to_string(limit) + " bytes");
+  // libcurl since 8.4 stops a body that grows past the limit itself, before this callback
+  // sees the piece: the code alone does not tell the two apart.
+  if (code == CURLE_FILESIZE_EXCEEDED || transfer.too_long) {
+    const char* what = transfer.announced_too_long ? " announces" : " sends";
+    return fail(url + what + " more than the limit of " + std::to_string(limit) + " bytes");
+  }
   if (code != CURLE_OK) {
     std::string reason = error[0] != '\0' ? error : curl_easy_strerror(code);
     return fail("cannot fetch " + url + ": " + reason);

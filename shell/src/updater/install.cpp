@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <system_error>
 
@@ -131,29 +132,59 @@ void remove_abandoned_updates(const std::filesystem::path& target) {
   ::closedir(dir);
 }
 
-result<void> install_executable(const std::filesystem::path& target, std::string_view bytes) {
-  struct stat old {};
+namespace {
+
+result<void> check_target(const std::filesystem::path& target, struct stat& old) {
   if (::stat(target.c_str(), &old) != 0)
     return fail("cannot install over " + target.string() + ": " + system_error(errno));
   if (!S_ISREG(old.st_mode))
     return fail("cannot install over " + target.string() + ": not a regular file");
+  return {};
+}
 
-  remove_abandoned_updates(target);
+// The install's new file in `target`'s folder, opened for writing. Unnamed until it is whole
+// and locked from the start, so that no other install takes it for one whose writer died; a
+// named one where the file system has no unnamed files.
+result<std::unique_ptr<NewFile>> open_new_file(const std::filesystem::path& target) {
   const auto folder = target.parent_path();
-  const std::string prefix = (folder / update_name_prefix(target)).string();
-  // Unnamed until it is whole and locked from the start, so that no other install takes it
-  // for one whose writer died; a named one where the file system has no unnamed files.
   int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
   std::string named;
   if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-    named = prefix + "XXXXXX";
+    named = (folder / update_name_prefix(target)).string() + "XXXXXX";
     fd = ::mkostemp(named.data(), O_CLOEXEC);
   }
   if (fd < 0)
     return fail("cannot write the update into " + folder.string() + ": " + system_error(errno));
-  NewFile file(fd, named);
+  auto file = std::make_unique<NewFile>(fd, named);
   // Dropped with the descriptor, or by the kernel when the process dies.
-  (void)::flock(file.fd(), LOCK_EX);
+  (void)::flock(file->fd(), LOCK_EX);
+  return file;
+}
+
+}  // namespace
+
+result<void> check_installable(const std::filesystem::path& target) {
+  struct stat old {};
+  if (auto found = check_target(target, old); !found)
+    return found;
+  // The install's own first step, undone at once: an unnamed file goes with its descriptor.
+  auto probe = open_new_file(target);
+  if (!probe)
+    return fail(std::move(probe.error()));
+  return {};
+}
+
+result<void> install_executable(const std::filesystem::path& target, std::string_view bytes) {
+  struct stat old {};
+  if (auto found = check_target(target, old); !found)
+    return found;
+
+  remove_abandoned_updates(target);
+  const std::string prefix = (target.parent_path() / update_name_prefix(target)).string();
+  auto opened = open_new_file(target);
+  if (!opened)
+    return fail(std::move(opened.error()));
+  NewFile& file = **opened;
   auto failed = [&](const char* step) {
     std::string which = file.path().empty() ? "the update for " + target.string() : file.path();
     return fail("cannot " + std::string(step) + " " + which + ": " + system_error(errno));
@@ -183,7 +214,7 @@ result<void> install_executable(const std::filesystem::path& target, std::string
   // Flushed above: closing, which drops the lock, cannot lose any of it.
   (void)file.close();
   // The rename itself reaches the disk with the folder.
-  int folder_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int folder_fd = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder_fd >= 0) {
     ::fsync(folder_fd);
     ::close(folder_fd);

@@ -14,6 +14,10 @@ namespace shell::updater {
 // are removed first.
 result<void> install_executable(const std::filesystem::path& target, std::string_view bytes);
 
+// Whether `target` can be replaced by install_executable: it is a regular file and its folder
+// takes the install's new file (made and dropped again here). Leaves nothing behind.
+result<void> check_installable(const std::filesystem::path& target);
+
 // Removes ".<target's name>.update-XXXXXX" files beside `target` that no running install holds.
 void remove_abandoned_updates(const std::filesystem::path& target);
 

@@ -103,6 +103,14 @@ Update::Update(std::shared_ptr<const updater::Settings> settings, std::string ve
 
 result<void> Update::download_and_install(const DownloadProgress& on_progress,
                                           const DownloadFinished& on_finished) const {
+  // The file the program was started from, even when an earlier install has replaced it.
+  const auto& target = own_executable();
+  if (!target)
+    return fail(target.error());
+  // Where the install cannot happen (a folder the user cannot write, a read-only mount), the
+  // package is not asked for at all: it would be fetched at every start for nothing.
+  if (auto installable = updater::check_installable(*target); !installable)
+    return installable;
   auto package =
       updater::fetch_https(url_, updater::package_limit,
                            [&](std::string_view piece, std::optional<std::uint64_t> total) {
@@ -123,10 +131,6 @@ result<void> Update::download_and_install(const DownloadProgress& on_progress,
   if (auto verified = updater::verify_minisign(settings_->key, *signature, *package); !verified)
     return fail("the release " + version_ + " is not installed: " + verified.error());
 
-  // The file the program was started from, even when an earlier install has replaced it.
-  const auto& target = own_executable();
-  if (!target)
-    return fail(target.error());
   if (auto installed = updater::install_executable(*target, *package); !installed)
     return installed;
   // The restarted image must not take this same release for a newer one once more.

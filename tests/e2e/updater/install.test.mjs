@@ -3,7 +3,7 @@
 // arguments once its window has gone.
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
-import { writeFile } from 'node:fs/promises';
+import { chmod, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { promisify } from 'node:util';
@@ -15,6 +15,7 @@ import {
 } from './releases.mjs';
 
 const run = promisify(execFile);
+const user = 65534; // a uid and gid of no one's, as the program's user where root must not be
 
 describe('an update check that finds a newer release', () => {
   let display, home, release;
@@ -92,28 +93,60 @@ describe('an update check that finds a newer release', () => {
       'update installed']);
   });
 
-  it('beside an executable in a folder that cannot be written: one failure line, nothing changed', async () => {
-    const bytes = newProgram(3000);
-    release.serve(manifest(await signatureFile(bytes)), inPieces(bytes, [3000]));
-    const copy = await programCopy();
-    // Read-only for root too; the mount ends with the test's namespace at the latest.
-    await run('mount', ['--bind', copy.folder, copy.folder]);
-    await run('mount', ['-o', 'remount,bind,ro', copy.folder]);
-    const app = await App.launch({ display, home, bin: copy.path });
-    try {
-      const line = await until('the failure line',
-        () => ownLines(app.stderr).find((l) => l.startsWith(failurePrefix)));
-      assert.equal(line, `${failurePrefix}cannot write the update into ${copy.folder}: Read-only file system`);
-      assert.deepEqual(ownLines(app.stderr), [line]);
-      assert.deepEqual(lines(app.stdout), ['downloaded 3000 from Some(3000)', 'download finished']);
-      const page = await app.page();
-      assert.deepEqual(await page.evaluateAsync("window.__CORVANE__.invoke('get_profiles')"), []);
-      page.close();
-      await copy.assertUnchanged();
-    } finally {
-      await app.kill();
-      await run('umount', [copy.folder]);
-      await copy.remove();
-    }
-  });
+  // Where the install cannot happen, the package is not even asked for (it would be fetched at
+  // every start for nothing): one failure line, no progress line, nothing changed.
+  const unwritable = [
+    {
+      // Read-only for root too; the mount ends with the test's namespace at the latest.
+      name: 'on a read-only mount',
+      prepare: async (copy) => {
+        await run('mount', ['--bind', copy.folder, copy.folder]);
+        await run('mount', ['-o', 'remount,bind,ro', copy.folder]);
+        return { launch: { bin: copy.path }, undo: () => run('umount', [copy.folder]) };
+      },
+      reason: 'Read-only file system',
+    },
+    {
+      // A system-wide install: the folder is root's, the program runs as a user.
+      name: "in a folder of root's, run as a user",
+      prepare: async (copy) => {
+        await chmod(copy.folder, 0o755);
+        await run('chown', ['-R', `${user}:${user}`, home.path]);
+        return {
+          launch: {
+            bin: 'setpriv',
+            args: [`--reuid=${user}`, `--regid=${user}`, '--clear-groups', copy.path],
+            env: { HOME: home.path }, // not root's, which the engine's sandbox would look into
+          },
+          undo: async () => {},
+        };
+      },
+      reason: 'Permission denied',
+    },
+  ];
+  for (const { name, prepare, reason } of unwritable) {
+    it(`beside an executable ${name}: one failure line before the download`, async () => {
+      const bytes = newProgram(3000);
+      release.serve(manifest(await signatureFile(bytes)), inPieces(bytes, [3000]));
+      const copy = await programCopy();
+      const { launch, undo } = await prepare(copy);
+      const app = await App.launch({ display, home, ...launch });
+      try {
+        const line = await until('the failure line',
+          () => ownLines(app.stderr).find((l) => l.startsWith(failurePrefix)));
+        assert.equal(line, `${failurePrefix}cannot write the update into ${copy.folder}: ${reason}`);
+        const page = await app.page();
+        assert.deepEqual(await page.evaluateAsync("window.__CORVANE__.invoke('get_profiles')"), []);
+        page.close();
+        assert.deepEqual(ownLines(app.stderr), [line]);
+        assert.deepEqual(lines(app.stdout), []);
+        assert.deepEqual(release.requests, ['/updates.json']);
+        await copy.assertUnchanged();
+      } finally {
+        await app.kill();
+        await undo();
+        await copy.remove();
+      }
+    });
+  }
 });

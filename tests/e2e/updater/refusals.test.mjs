@@ -147,7 +147,7 @@ describe('an update check that fails', () => {
           res.socket.end();
         }],
         stdout: ['downloaded 8192 from Some(20000)', 'downloaded 10000 from Some(20000)'],
-        error: /^update check failed: cannot fetch https:\/\/updates\.corvane\.test\/corvane-0\.2\.0: .*10000 bytes remaining/,
+        error: /^update check failed: cannot fetch https:\/\/updates\.corvane\.test\/corvane-0\.2\.0: .*10000 bytes (remaining|missing)/,
       },
       {
         name: 'a server error for the package',
@@ -179,10 +179,10 @@ describe('an update check that fails', () => {
         unasked: true,
       },
       {
-        name: 'a version with terminal controls, escaped',
+        name: 'a version with terminal controls and a backslash, escaped',
         serve: async () => [manifest(await signatureFile(program),
-          { version: '1.0.0\u001b[2J\r\t\u009b\u007fé' }), pieces()],
-        error: 'https://updates.corvane.test/updates.json: the release manifest\'s version: invalid semantic version "1.0.0\\u001b[2J\\r\\t\\u009b\\u007fé"',
+          { version: '1.0.0\u001b[2J\r\t\u009b\u007fé\\n' }), pieces()],
+        error: 'https://updates.corvane.test/updates.json: the release manifest\'s version: invalid semantic version "1.0.0\\u001b[2J\\r\\t\\u009b\\u007fé\\\\n"',
         unasked: true,
       },
       {

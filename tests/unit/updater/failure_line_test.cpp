@@ -45,7 +45,12 @@ TEST(FailureLine, HoldsEveryTextOnOneLineWithoutTerminalControls) {
       {"\xc0\x8a", "\\xc0\\x8a"},                    // a line feed in an overlong form
       {"\xed\xa0\x80", "\\xed\\xa0\\x80"},           // a surrogate
       {"\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},  // past U+10FFFF
-      {"\\n stays", "\\n stays"},
+      // A backslash of the text's own is doubled, so that none reads as an escape: a line
+      // feed and the two characters \ and n stay apart, and so do the escapes' look-alikes.
+      {"\\n is not\n", "\\\\n is not\\n"},
+      {"\\u001b \\xff \\\\", "\\\\u001b \\\\xff \\\\\\\\"},
+      {"\\", "\\\\"},
+      {"C:\\Versi\xc3\xb3n\\\x1b", "C:\\\\Versi\xc3\xb3n\\\\\\u001b"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(line_text(c.text), c.line) << c.text;

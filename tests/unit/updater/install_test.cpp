@@ -1,6 +1,7 @@
 #include "install.hpp"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -21,6 +23,7 @@ namespace fs = std::filesystem;
 using corvane::testing::read_text;
 using corvane::testing::TempDir;
 using corvane::testing::write_text;
+using shell::updater::check_installable;
 using shell::updater::install_executable;
 
 std::vector<std::string> names_in(const fs::path& folder) {
@@ -128,6 +131,49 @@ TEST(InstallExecutable, LeavesTheOldFileAndNoHalfWrittenOneWhenWritingFails) {
   EXPECT_EQ(read_text(program), "old program");
   EXPECT_EQ(mode_of(program), fs::perms(0755));
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"corvane"});
+}
+
+// Runs `step` as a user other than the folders' owner, who may read them and not write them (a
+// program installed system-wide), and ends with its answer on standard error.
+template <typename Step>
+void as_other_user(const Step& step) {
+  constexpr uid_t nobody = 65534;
+  if (::setgroups(0, nullptr) != 0 || ::setresgid(nobody, nobody, nobody) != 0 ||
+      ::setresuid(nobody, nobody, nobody) != 0)
+    std::_Exit(2);
+  shell::result<void> done = step();
+  std::fprintf(stderr, "%s\n", done ? "done" : done.error().c_str());
+  std::_Exit(done ? 0 : 1);
+}
+
+TEST(CheckInstallable, AnswersWhatTheInstallWouldMeetAndLeavesNothing) {
+  TempDir dir;
+  auto folder = dir.path() / "bin";
+  fs::create_directory(folder);
+  fs::permissions(dir.path(), fs::perms(0755));
+  fs::permissions(folder, fs::perms(0755));
+  auto program = folder / "corvane";
+  write_text(program, "old program");
+  fs::permissions(program, fs::perms(0755));
+
+  EXPECT_TRUE(check_installable(program));
+  // The check before the download refuses with the line the install itself would end with.
+  const std::string refused =
+      "^cannot write the update into " + folder.string() + ": Permission denied\n$";
+  EXPECT_EXIT(as_other_user([&] { return check_installable(program); }),
+              ::testing::ExitedWithCode(1), refused);
+  EXPECT_EXIT(as_other_user([&] { return install_executable(program, "new program"); }),
+              ::testing::ExitedWithCode(1), refused);
+  auto missing = check_installable(folder / "gone");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error(),
+            "cannot install over " + (folder / "gone").string() + ": No such file or directory");
+  auto no_file = check_installable(folder);
+  ASSERT_FALSE(no_file);
+  EXPECT_EQ(no_file.error(), "cannot install over " + folder.string() + ": not a regular file");
+
+  EXPECT_EQ(names_in(folder), std::vector<std::string>{"corvane"});
+  EXPECT_EQ(read_text(program), "old program");
 }
 
 }  // namespace
