@@ -13,7 +13,7 @@ import { BUTTON_ROW, CANCEL_BUTTON, CONFIRM_BUTTON, DIALOG_TITLE } from '../dial
   template: `
     <app-dialog-frame>
       <h2 [class]="look.title">{{ title() }}</h2>
-      <div class="mb-6 text-center text-gray-300"><ng-content /></div>
+      <div class="mb-6 text-center text-gray-300 wrap-anywhere"><ng-content /></div>
       <div [class]="look.row">
         <button type="button" [class]="look.cancel" (click)="cancel.emit()">{{ cancelText() }}</button>
         <button type="button" [class]="look.confirm" (click)="confirm.emit()">{{ confirmText() }}</button>

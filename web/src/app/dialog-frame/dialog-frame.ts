@@ -12,9 +12,10 @@ import { makeOutsideInert } from './inert-outside';
 
 /**
  * The common frame of every dialog: a backdrop that centres the panel, the panel's look, and what
- * a modal owes the keyboard. While the frame lives nothing outside it can take the focus; it
- * gives the focus to `initialFocus` (a selector inside the panel) or else to the panel itself, and
- * hands it back to where it was when it closes.
+ * a modal owes the keyboard. The panel never grows past the window: what does not fit scrolls
+ * inside it, so a very long name cannot push the dialog's buttons off screen. While the frame
+ * lives nothing outside it can take the focus; it gives the focus to `initialFocus` (a selector
+ * inside the panel) or else to the panel itself, and hands it back to where it was when it closes.
  */
 @Component({
   selector: 'app-dialog-frame',
@@ -30,7 +31,7 @@ import { makeOutsideInert } from './inert-outside';
         role="dialog"
         aria-modal="true"
         tabindex="-1"
-        class="w-full rounded-lg border border-green-950 bg-[#111714] p-6 text-gray-200 shadow-xl outline-none"
+        class="max-h-[calc(100vh-2rem)] w-full scroll-pb-[5.5rem] overflow-y-auto rounded-lg border border-green-950 bg-[#111714] p-6 text-gray-200 shadow-xl outline-none"
         [class.max-w-md]="!wide()"
         [class.max-w-lg]="wide()"
         (keydown)="onPanelKeyDown($event)"

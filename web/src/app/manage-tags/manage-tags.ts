@@ -49,7 +49,7 @@ const NO_EDIT_COLOR = '#ffffff';
   },
   template: `
     <app-dialog-frame [wide]="true" initialFocus="#new-tag">
-      <h2 [class]="look.title">Gestionar Etiquetas para {{ profileInput().name }}</h2>
+      <h2 [class]="look.title" class="wrap-anywhere">Gestionar Etiquetas para {{ profileInput().name }}</h2>
 
       <div class="mb-4">
         <label for="new-tag" [class]="look.label">Crear Nueva Etiqueta</label>
@@ -116,7 +116,7 @@ const NO_EDIT_COLOR = '#ffffff';
                   [attr.data-tag-id]="tag.id"
                   (click)="toggleTagAssignment(tag.id)"
                 >
-                  <span>{{ tag.name }}</span>
+                  <span class="wrap-anywhere">{{ tag.name }}</span>
                   @if (isTagAssigned(tag.id)) {
                     <button type="button" [class]="look.assign" (click)="$event.stopPropagation(); unassignTag(tag.id)">×</button>
                   } @else {
@@ -152,7 +152,7 @@ const NO_EDIT_COLOR = '#ffffff';
         } @else {
           <div class="flex flex-wrap gap-2">
             @for (tag of assignedTags(); track $index) {
-              <span class="rounded-full px-3 py-1 text-sm text-white" [style.background-color]="tag.color">{{ tag.name }}</span>
+              <span class="rounded-full px-3 py-1 text-sm text-white wrap-anywhere" [style.background-color]="tag.color">{{ tag.name }}</span>
             }
           </div>
         }
