@@ -238,3 +238,41 @@ test('the long names and tags are shown whole, broken over lines', async () => {
     fit: [true, true, true, true],
   });
 });
+
+// Outside the dialogs the long tag shows on its account's card and in the notice that tells it
+// was deleted: both keep it inside their boxes, and the notice's close button stays in reach.
+test('a card and a notice with the long tag keep it inside their boxes', async () => {
+  const { page, bridge } = await openScreen(USUAL);
+  const card = await page.evaluate(() => {
+    const box = document.querySelector('[data-profile-id="a"]').getBoundingClientRect();
+    const chips = [...document.querySelectorAll('[data-profile-id="a"] span.rounded-full')];
+    return chips.every((c) => {
+      const r = c.getBoundingClientRect();
+      return r.left >= box.left && r.right <= box.right && c.scrollWidth <= c.clientWidth;
+    });
+  });
+  assert.equal(card, true);
+
+  await bridge.answer('remove_tag', { result: TAGS });
+  await openTagDeletion(page);
+  await page.waitForSelector('app-confirmation-modal [role=dialog]');
+  await clickAt(page, 'app-confirmation-modal', 'Eliminar');
+  await page.waitForSelector('app-toast-notification > div');
+  const notice = await page.evaluate(() => {
+    const box = document.querySelector('app-toast-notification > div');
+    const r = box.getBoundingClientRect();
+    const close = box.querySelector('button').getBoundingClientRect();
+    return {
+      inWindow: r.left >= 0 && r.right <= innerWidth,
+      widened: box.scrollWidth > box.clientWidth,
+      close: close.left >= r.left && close.right <= r.right,
+      message: box.querySelector('p + p').textContent.trim(),
+    };
+  });
+  assert.deepEqual(notice, {
+    inWindow: true,
+    widened: false,
+    close: true,
+    message: `La etiqueta "${LONG_TAG.name}" ha sido eliminada exitosamente.`,
+  });
+});

@@ -63,7 +63,7 @@ import { formatLastNotificationDate, getUnreadCount, hasUnreadMessages } from '.
       <div class="mb-2 flex flex-wrap items-center gap-2">
         <span class="text-sm font-medium">Etiquetas:</span>
         @for (tag of resolvedTags(); track $index) {
-          <span class="rounded-full px-2 py-0.5 text-xs text-white" [style.background-color]="tag.color">{{
+          <span class="rounded-full px-2 py-0.5 text-xs text-white wrap-anywhere" [style.background-color]="tag.color">{{
             tag.name
           }}</span>
         }

@@ -46,7 +46,7 @@ const STYLES: Record<string, { border: string; icon: string }> = {
             }
           }
         </svg>
-        <div class="ml-3 w-0 flex-1 pt-0.5">
+        <div class="ml-3 w-0 flex-1 pt-0.5 wrap-anywhere">
           <p class="text-sm font-medium text-gray-200">{{ title() }}</p>
           @if (message()) {
             <p class="mt-1 text-sm text-gray-400">{{ message() }}</p>
