@@ -5,57 +5,24 @@
 // unsaved. After each step profiles.json and global-tags.json hold what the user expects, and
 // the grid shows it.
 import assert from 'node:assert/strict';
-import { readFile } from 'node:fs/promises';
-import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
-import { App, dataHome, startDisplay } from '../driver/index.mjs';
-import { pointer } from './pointer.mjs';
+import { openSession } from './session.mjs';
 
 const UUID_V4 = /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/;
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 describe('accounts and tags through the dialogs', () => {
-  let display, home, app, main, x11, window, appData, click, hover;
+  let session, main, x11, click, hover, readJson, fileUntil;
   // What the two files should hold, as the user's steps go.
   let account = null;
   let tag = null;
 
   before(async () => {
-    display = await startDisplay();
-    home = await dataHome();
-    appData = join(home.path, 'com.corvane');
-    app = await App.launch({ display, home });
-    x11 = app.x11;
-    window = await app.window();
-    main = await app.page();
-    ({ click, hover } = pointer(main, x11, window));
-    await main.waitFor(`document.readyState === 'complete' && !!document.querySelector('app-header button')`);
+    session = await openSession();
+    ({ main, x11, click, hover, readJson, fileUntil } = session);
   }, { timeout: 60000 });
 
-  after(async () => {
-    main?.close();
-    try {
-      await app?.kill();
-    } finally {
-      await home?.remove();
-      await display?.stop();
-    }
-  }, { timeout: 60000 });
-
-  const readJson = async (name) => JSON.parse(await readFile(join(appData, name), 'utf8'));
-  // The file is written before the command answers, and the page shows the answer.
-  async function fileUntil(name, expected, what) {
-    let last;
-    for (const deadline = Date.now() + 10000; Date.now() < deadline; await sleep(50)) {
-      last = await readJson(name).catch(() => undefined);
-      try {
-        assert.deepEqual(last, expected);
-        return;
-      } catch {}
-    }
-    assert.deepEqual(last, expected, `${name} ${what}`);
-  }
+  after(() => session?.close(), { timeout: 60000 });
 
   const typeText = (text) => x11.xdotool('type', '--delay', '30', text);
   const shown = (selector) => main.evaluate(`!!document.querySelector(${JSON.stringify(selector)})`);
@@ -108,7 +75,7 @@ describe('accounts and tags through the dialogs', () => {
       tags: [],
       last_notification_date: null,
     };
-    assert.ok(added.user_data_dir.startsWith(appData), added.user_data_dir);
+    assert.ok(added.user_data_dir.startsWith(session.appData), added.user_data_dir);
     await fileUntil('profiles.json', [account], 'after adding');
     await main.waitFor(`document.querySelectorAll('[data-profile-id]').length === 1`);
     assert.deepEqual(await cardNames(), ['Ventas Norte']);
@@ -237,7 +204,7 @@ describe('accounts and tags through the dialogs', () => {
 
     main.close();
     main = null;
-    const ended = await app.close();
+    const ended = await session.app.close();
     assert.deepEqual([ended.code, ended.signal], [0, null], ended.stderr);
     assert.deepEqual(await readJson('profiles.json'), [{ ...account, tags: [] }]);
     assert.deepEqual(await readJson('global-tags.json'), [{ id: tags[0].id, name: 'Temporal', color: tags[0].color }]);

@@ -4,25 +4,16 @@ import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { after, before, describe, it } from 'node:test';
 
-import { App, dataHome, startDisplay } from '../driver/index.mjs';
-import { pointer } from './pointer.mjs';
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+import { openSession, sleep } from './session.mjs';
 
 describe('the add dialog after Escape and after a window switch', () => {
-  let display, home, app, main, x11, window, other, otherWindow, click;
+  let session, main, x11, window, other, otherWindow, click;
 
   before(async () => {
-    display = await startDisplay();
-    home = await dataHome();
-    app = await App.launch({ display, home });
-    x11 = app.x11;
-    window = await app.window();
-    main = await app.page();
-    ({ click } = pointer(main, x11, window));
-    await main.waitFor(`document.readyState === 'complete' && !!document.querySelector('app-header button')`);
+    session = await openSession();
+    ({ main, x11, window, click } = session);
     // Another program's window to switch to; xmessage sets no process id on it, so it is found by class.
-    other = spawn('xmessage', ['-geometry', '+900+800', 'otra ventana'], { env: { ...process.env, ...display.env }, stdio: 'ignore' });
+    other = spawn('xmessage', ['-geometry', '+900+800', 'otra ventana'], { env: { ...process.env, ...session.display.env }, stdio: 'ignore' });
     for (let i = 0; i < 100 && !otherWindow; i++, await sleep(100)) {
       const found = await x11.xdotool('search', '--onlyvisible', '--class', 'Xmessage').catch(() => '');
       otherWindow = Number(found.split('\n')[0]) || undefined;
@@ -32,13 +23,7 @@ describe('the add dialog after Escape and after a window switch', () => {
 
   after(async () => {
     other?.kill();
-    main?.close();
-    try {
-      await app?.kill();
-    } finally {
-      await home?.remove();
-      await display?.stop();
-    }
+    await session?.close();
   }, { timeout: 60000 });
 
   const errorLine = () => main.evaluate(`document.querySelector('app-add-profile p.text-red-500')?.textContent.trim() ?? null`);

@@ -3,14 +3,9 @@
 // its tag-delete confirmation stay inside the window with their buttons where the pointer reaches
 // them, and real clicks on those buttons do their work, down to deleting the account.
 import assert from 'node:assert/strict';
-import { readFile } from 'node:fs/promises';
-import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
-import { App, dataHome, startDisplay } from '../driver/index.mjs';
-import { pointer } from './pointer.mjs';
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+import { openSession } from './session.mjs';
 
 /** `length` characters: 300 letters without a space, then words. */
 function longText(length) {
@@ -24,47 +19,18 @@ const NAME = longText(1500);
 const TAG = longText(600);
 
 describe('a 1,500-character account name in a small window', () => {
-  let display, home, app, main, x11, window, appData, click, hover;
+  let session, main, x11, window, click, hover, readJson, fileUntil;
   let account = null;
   let tag = null;
 
   before(async () => {
-    display = await startDisplay();
-    home = await dataHome();
-    appData = join(home.path, 'com.corvane');
-    app = await App.launch({ display, home });
-    x11 = app.x11;
-    window = await app.window();
-    main = await app.page();
-    ({ click, hover } = pointer(main, x11, window));
-    await main.waitFor(`document.readyState === 'complete' && !!document.querySelector('app-header button')`);
+    session = await openSession();
+    ({ main, x11, window, click, hover, readJson, fileUntil } = session);
     await x11.resize(window, 640, 480);
     await main.waitFor('innerWidth === 640 && innerHeight === 480');
   }, { timeout: 60000 });
 
-  after(async () => {
-    main?.close();
-    try {
-      await app?.kill();
-    } finally {
-      await home?.remove();
-      await display?.stop();
-    }
-  }, { timeout: 60000 });
-
-  const readJson = async (name) => JSON.parse(await readFile(join(appData, name), 'utf8'));
-  // The file is written before the command answers, and the page shows the answer.
-  async function fileUntil(name, expected, what) {
-    let last;
-    for (const deadline = Date.now() + 10000; Date.now() < deadline; await sleep(50)) {
-      last = await readJson(name).catch(() => undefined);
-      try {
-        assert.deepEqual(last, expected);
-        return;
-      } catch {}
-    }
-    assert.deepEqual(last, expected, `${name} ${what}`);
-  }
+  after(() => session?.close(), { timeout: 60000 });
 
   // A text typed by the user, put in at once: typing 1,500 characters through xdotool takes minutes.
   const fill = (selector, text) =>
