@@ -17,9 +17,9 @@ under_prefix("${bindir}" bin)
 under_prefix("${datadir}" share)
 set(exec "${bin}/corvane")
 
-# The desktop entry specification's Exec: an argument with a reserved character is quoted,
-# with " ` $ and \ escaped inside; % is doubled; then the value's own escapes apply, which
-# double every backslash.
+# How a launcher reads Exec: an argument with a reserved character is quoted, with " ` $ and
+# \ escaped inside; % is doubled; then the key's value escapes apply, which double every
+# backslash.
 set(reserved " \t\n\"'\\><~|&;$*?#()`")
 string(LENGTH "${reserved}" count)
 math(EXPR last "${count} - 1")
