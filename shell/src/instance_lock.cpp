@@ -11,8 +11,6 @@
 #include <system_error>
 #include <utility>
 
-#include "shell/paths.hpp"
-
 namespace shell {
 
 namespace fs = std::filesystem;
@@ -123,8 +121,8 @@ result<std::optional<InstanceLock>> InstanceLock::take(const fs::path& folder) {
   return std::optional<InstanceLock>(InstanceLock(on_folder.release(), on_file.release()));
 }
 
-std::optional<InstanceLock> InstanceLock::for_run(const Config& config) {
-  auto folder = app_data_dir(config.identifier);
+std::optional<InstanceLock> InstanceLock::for_run(const result<fs::path>& folder,
+                                                  const Config& config) {
   auto taken = folder.and_then([](const fs::path& path) { return take(path); });
   if (!taken) {
     std::cerr << "running without the lock against a second copy: " << taken.error() << std::endl;

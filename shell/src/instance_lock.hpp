@@ -27,11 +27,13 @@ class InstanceLock {
   // that has just opened it.
   static result<std::optional<InstanceLock>> take(const std::filesystem::path& folder);
 
-  // The lock for this run of the application that `config` names, to keep until the process
-  // ends. Nothing when another copy runs on the folder. A lock that holds nothing when the folder
-  // cannot be locked: the run goes on as before, and its saves report the folder's fault. Each
-  // case but the first writes its line on standard error.
-  static std::optional<InstanceLock> for_run(const Config& config);
+  // The lock on `folder`, the application-data folder of the application that `config` names,
+  // for this run, to keep until the process ends. Nothing when another copy runs on the folder.
+  // A lock that holds nothing when the folder is unknown or cannot be locked: the run goes on as
+  // before, and its saves report the folder's fault. Each case but the first writes its line on
+  // standard error.
+  static std::optional<InstanceLock> for_run(const result<std::filesystem::path>& folder,
+                                             const Config& config);
 
   bool held() const { return folder_ >= 0 || file_ >= 0; }
 

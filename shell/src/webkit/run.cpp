@@ -118,21 +118,20 @@ std::string Builder::run(Context context) && {
   // First of all, before a plugin or the setup hook reads, sets aside or writes anything in the
   // application-data folder; kept until the process ends. When another copy runs on the folder,
   // that copy serves the user: status 0, as a launcher takes any other for a failed launch.
-  const auto instance = InstanceLock::for_run(context.config);
+  const auto folder = app_data_dir(context.config.identifier);
+  const auto instance = InstanceLock::for_run(folder, context.config);
   if (!instance) {
     // A launcher's click on the icon: the running copy shows its window. Neither the display nor
     // the folder's files are touched here; a copy that cannot be reached leaves just the line.
-    if (auto folder = app_data_dir(context.config.identifier))
-      (void)ask_to_present(*folder, context.config.identifier, std::chrono::seconds(2));
+    // Only a known folder can be found taken.
+    (void)ask_to_present(*folder, context.config.identifier, std::chrono::seconds(2));
     std::exit(0);
   }
   // Made while the lock is held, so that a second start from now on finds it; served once the
   // loop runs. A run without it works on, only a second start does not reach it.
   std::optional<ChannelListener> channel;
   if (instance->held()) {
-    auto opened = app_data_dir(context.config.identifier).and_then([&](const auto& folder) {
-      return ChannelListener::open(folder, context.config.identifier);
-    });
+    auto opened = ChannelListener::open(*folder, context.config.identifier);
     if (opened)
       channel.emplace(std::move(*opened));
     else

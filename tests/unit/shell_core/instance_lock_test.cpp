@@ -19,6 +19,7 @@
 #include "child_process.hpp"
 #include "fake_shell.hpp"
 #include "scoped_env.hpp"
+#include "shell/paths.hpp"
 
 namespace corvane::testing {
 namespace {
@@ -142,13 +143,13 @@ TEST(InstanceLock, AStartWritesOneLineWhenItDoesNotRunAloneOrRunsWithoutTheLock)
   ScopedEnv data_home("XDG_DATA_HOME", temp.path().string());
 
   ::testing::internal::CaptureStderr();
-  auto first = InstanceLock::for_run(config);
+  auto first = InstanceLock::for_run(shell::app_data_dir(config.identifier), config);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   ASSERT_TRUE(first);
   EXPECT_TRUE(first->held());
 
   ::testing::internal::CaptureStderr();
-  EXPECT_FALSE(InstanceLock::for_run(config));
+  EXPECT_FALSE(InstanceLock::for_run(shell::app_data_dir(config.identifier), config));
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             "Corvane is already running for " + folder.string() + "\n");
 
@@ -156,7 +157,7 @@ TEST(InstanceLock, AStartWritesOneLineWhenItDoesNotRunAloneOrRunsWithoutTheLock)
   ScopedEnv no_data_home("XDG_DATA_HOME", std::nullopt);
   ScopedEnv no_home("HOME", std::nullopt);
   ::testing::internal::CaptureStderr();
-  auto unlocked = InstanceLock::for_run(config);
+  auto unlocked = InstanceLock::for_run(shell::app_data_dir(config.identifier), config);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             "running without the lock against a second copy: the user's data folder is unknown: "
             "neither XDG_DATA_HOME nor HOME is set\n");
