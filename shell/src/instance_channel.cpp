@@ -78,22 +78,6 @@ result<sockaddr_un> address_of(const fs::path& path) {
   return address;
 }
 
-class Descriptor {
- public:
-  explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (descriptor_ >= 0)
-      ::close(descriptor_);
-  }
-  int get() const { return descriptor_; }
-  int release() { return std::exchange(descriptor_, -1); }
-
- private:
-  int descriptor_;
-};
-
 result<int> listen_at(const fs::path& path) {
   auto address = address_of(path);
   if (!address)
@@ -106,8 +90,8 @@ result<int> listen_at(const fs::path& path) {
     if (::unlink(path.c_str()) != 0)
       return fail("cannot remove " + error_text(path, errno));
   }
-  Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-  if (socket.get() < 0)
+  UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  if (!socket)
     return fail(error_text(path, errno));
   if (::bind(socket.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0)
     return fail("cannot bind " + error_text(path, errno));
@@ -124,8 +108,8 @@ result<void> send_request(const fs::path& path, std::chrono::milliseconds limit)
   auto address = address_of(path);
   if (!address)
     return fail(address.error());
-  Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  if (socket.get() < 0)
+  UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!socket)
     return fail(error_text(path, errno));
   // Bounds the connect as well: a copy that hangs with a full backlog cannot hang this one.
   const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(limit).count();
@@ -149,14 +133,9 @@ result<void> send_request(const fs::path& path, std::chrono::milliseconds limit)
 
 }  // namespace
 
-ChannelListener::ChannelListener(ChannelListener&& other) noexcept
-    : descriptor_(std::exchange(other.descriptor_, -1)), path_(std::move(other.path_)) {}
-
 ChannelListener::~ChannelListener() {
-  if (descriptor_ < 0)
-    return;
-  ::close(descriptor_);
-  ::unlink(path_.c_str());
+  if (descriptor_)
+    ::unlink(path_.c_str());
 }
 
 result<ChannelListener> ChannelListener::open(const fs::path& app_data,
@@ -173,7 +152,8 @@ result<ChannelListener> ChannelListener::open(const fs::path& app_data,
 
 int ChannelListener::accept() const {
   for (;;) {
-    const int connection = ::accept4(descriptor_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    const int connection =
+        ::accept4(descriptor_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (connection < 0 && errno == EINTR)
       continue;
     if (connection < 0)
@@ -187,15 +167,11 @@ int ChannelListener::accept() const {
   }
 }
 
-RequestReader::~RequestReader() {
-  if (descriptor_ >= 0)
-    ::close(descriptor_);
-}
-
 RequestReader::State RequestReader::read() {
   for (;;) {
     char buffer[present_request.size()];
-    const ssize_t count = ::read(descriptor_, buffer, present_request.size() - received_.size());
+    const ssize_t count =
+        ::read(descriptor_.get(), buffer, present_request.size() - received_.size());
     if (count < 0 && errno == EINTR)
       continue;
     if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "shell/result.hpp"
+#include "unique_fd.hpp"
 
 namespace shell {
 
@@ -20,7 +21,7 @@ inline constexpr std::string_view present_request = "present\n";
 // by a copy that was killed is removed first. Closing it removes the file.
 class ChannelListener {
  public:
-  ChannelListener(ChannelListener&& other) noexcept;
+  ChannelListener(ChannelListener&& other) noexcept = default;
   ChannelListener& operator=(ChannelListener&&) = delete;
   ~ChannelListener();
 
@@ -28,7 +29,7 @@ class ChannelListener {
                                       std::string_view identifier);
 
   // Non-blocking and close-on-exec, as is every connection it gives.
-  int descriptor() const { return descriptor_; }
+  int descriptor() const { return descriptor_.get(); }
   const std::filesystem::path& path() const { return path_; }
 
   // A waiting connection from a process of this user; -1 when there is none (a connection from
@@ -38,7 +39,7 @@ class ChannelListener {
  private:
   ChannelListener(int descriptor, std::filesystem::path path)
       : descriptor_(descriptor), path_(std::move(path)) {}
-  int descriptor_;
+  UniqueFd descriptor_;
   std::filesystem::path path_;
 };
 
@@ -49,17 +50,14 @@ class RequestReader {
 
   // Owns the descriptor.
   explicit RequestReader(int descriptor) : descriptor_(descriptor) {}
-  RequestReader(const RequestReader&) = delete;
-  RequestReader& operator=(const RequestReader&) = delete;
-  ~RequestReader();
 
-  int descriptor() const { return descriptor_; }
+  int descriptor() const { return descriptor_.get(); }
   // Reads what is there: `present` once the whole request has come, `ignored` as soon as
   // anything else has, or the sender has gone before the end.
   State read();
 
  private:
-  int descriptor_;
+  UniqueFd descriptor_;
   std::string received_;
 };
 

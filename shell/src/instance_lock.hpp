@@ -5,6 +5,7 @@
 
 #include "shell/config.hpp"
 #include "shell/result.hpp"
+#include "unique_fd.hpp"
 
 namespace shell {
 
@@ -17,9 +18,8 @@ namespace shell {
 // one of them still sees it.
 class InstanceLock {
  public:
-  InstanceLock(InstanceLock&& other) noexcept;
+  InstanceLock(InstanceLock&& other) noexcept = default;
   InstanceLock& operator=(InstanceLock&&) = delete;
-  ~InstanceLock();
 
   // Makes the folder when it is missing, as a save would, and locks it. Nothing when another
   // process holds either lock; a failure when the folder cannot be made, or neither lock can be
@@ -35,13 +35,14 @@ class InstanceLock {
   static std::optional<InstanceLock> for_run(const result<std::filesystem::path>& folder,
                                              const Config& config);
 
-  bool held() const { return folder_ >= 0 || file_ >= 0; }
+  bool held() const { return folder_ || file_; }
 
  private:
-  InstanceLock(int folder, int file) : folder_(folder), file_(file) {}
-  // The folder's descriptor with its flock, and the lock file's with its lock; -1 when not held.
-  int folder_;
-  int file_;
+  InstanceLock(UniqueFd folder, UniqueFd file)
+      : folder_(std::move(folder)), file_(std::move(file)) {}
+  // The folder's descriptor with its flock, and the lock file's with its lock; none when not held.
+  UniqueFd folder_;
+  UniqueFd file_;
 };
 
 }  // namespace shell
