@@ -3,6 +3,7 @@
 // Runs a test's step in a forked child, so that what it sets there (limits, signals, a user)
 // stays there.
 
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,6 +33,32 @@ inline std::string run_in_child(const std::function<std::string()>& body) {
   int status = 0;
   ::waitpid(child, &status, 0);
   return text;
+}
+
+// A uid and gid of no one's, for what must run as a second user.
+inline constexpr uid_t kNobody = 65534;
+
+// The user a test acts as where permission bits must apply: root passes them, so as root it is
+// nobody; an ordinary user is itself.
+struct OrdinaryUser {
+  uid_t uid;
+  gid_t gid;
+};
+inline OrdinaryUser ordinary_user() {
+  if (::geteuid() == 0)
+    return {kNobody, kNobody};
+  return {::geteuid(), ::getegid()};
+}
+
+// The text `body` produced in a forked child running as ordinary_user().
+inline std::string run_as_ordinary_user(const std::function<std::string()>& body) {
+  return run_in_child([&] {
+    const OrdinaryUser user = ordinary_user();
+    if (::geteuid() == 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(user.gid) != 0 || ::setuid(user.uid) != 0))
+      return std::string("<could not become an ordinary user>");
+    return body();
+  });
 }
 
 }  // namespace corvane::testing

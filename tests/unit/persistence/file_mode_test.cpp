@@ -1,4 +1,3 @@
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -6,19 +5,22 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "data/json_writer.hpp"
 #include "fake_shell.hpp"
 #include "files.hpp"
 #include "persistence/storage.hpp"
+#include "skips.hpp"
 
 namespace corvane::persistence {
 namespace {
 
 using corvane::testing::FakeShell;
+using corvane::testing::ordinary_user;
+using corvane::testing::run_as_ordinary_user;
 using testing::entries;
 using testing::read_bytes;
-using testing::run_in_child;
 using testing::sample_profiles;
 
 mode_t mode_of(const std::filesystem::path& path) {
@@ -102,52 +104,71 @@ TEST_F(FileMode, AReadOnlyFileIsNotReplaced) {
       ASSERT_FALSE(saved.has_value());
       EXPECT_EQ(saved.error(),
                 "failed to create " + std::string(file.name) + ": Permission denied");
-      EXPECT_EQ(read_bytes(path), before);
       EXPECT_EQ(octal(mode_of(path)), octal(mode));
+      // Read once readable again: only root may read a file of mode 0000.
       ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+      EXPECT_EQ(read_bytes(path), before);
     }
   }
   EXPECT_EQ(entries(shell.data_dir()),
             (std::set<std::string>{"global-tags.json", "profiles.json"}));
 }
 
-// An ordinary user who may write the folder but not the file: the rename alone would succeed.
-TEST_F(FileMode, AFileTheUserMayNotWriteIsNotReplaced) {
-  constexpr uid_t kNobody = 65534;
-  constexpr gid_t kNogroup = 65534;
-  ASSERT_EQ(::chmod(shell.temp.path().c_str(), 0755), 0);
-  ASSERT_EQ(::chown(shell.data_dir().c_str(), kNobody, kNogroup), 0);
+// A save by an ordinary user, who may write the folder but not always the file: the rename
+// alone would succeed, so the file's own write access decides.
+struct Owned {
+  const char* name;
+  bool by_root;  // else by the user who saves
+  mode_t mode;
+  std::string result;
+};
+
+// Saved by an ordinary user (nobody when the test runs as root), who owns the folder.
+void check_saves_by_a_user(FakeShell& shell, const std::vector<Owned>& cases) {
+  const auto [user, group] = ordinary_user();
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chmod(shell.temp.path().c_str(), 0755), 0);
+    ASSERT_EQ(::chown(shell.data_dir().c_str(), user, group), 0);
+  }
   const auto path = shell.data_dir() / "profiles.json";
   ASSERT_TRUE(save_profiles(shell.handle, sample_profiles(1)).has_value());
   const std::string before = read_bytes(path);
 
-  struct Case {
-    const char* name;
-    uid_t owner;
-    mode_t mode;
-    std::string result;
-  };
-  const Case cases[] = {
-      {"root's, open to all readers", 0, 0644, "failed to create profiles.json: Permission denied"},
-      {"root's, open to all writers", 0, 0666, "saved"},
-      {"the user's own", kNobody, 0600, "saved"},
-  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
     testing::write_bytes(path, before);
-    ASSERT_EQ(::chown(path.c_str(), c.owner, c.owner == 0 ? 0 : kNogroup), 0);
+    ASSERT_EQ(::chown(path.c_str(), c.by_root ? 0 : user, c.by_root ? 0 : group), 0);
     ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
-    const std::string result = run_in_child([&] {
-      if (::setgroups(0, nullptr) != 0 || ::setgid(kNogroup) != 0 || ::setuid(kNobody) != 0)
-        return std::string("<could not become nobody>");
+    const std::string result = run_as_ordinary_user([&] {
       auto saved = save_profiles(shell.handle, sample_profiles(2));
       return saved ? std::string("saved") : saved.error();
     });
     EXPECT_EQ(result, c.result);
-    EXPECT_EQ(read_bytes(path) == before, c.result != "saved");
     EXPECT_EQ(octal(mode_of(path)), octal(c.mode));
     EXPECT_EQ(entries(shell.data_dir()), std::set<std::string>{"profiles.json"});
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    EXPECT_EQ(read_bytes(path) == before, c.result != "saved");
   }
+}
+
+const std::string kRefused = "failed to create profiles.json: Permission denied";
+
+TEST_F(FileMode, AFileTheUserMayNotWriteIsNotReplaced) {
+  check_saves_by_a_user(shell,
+                        {
+                            {"the user's own", false, 0600, "saved"},
+                            // Others' write bits do not let its owner write it.
+                            {"the user's own, closed to the user alone", false, 0466, kRefused},
+                        });
+}
+
+TEST_F(FileMode, AFileOfAnotherOwnerIsNotReplacedUnlessItsModeLetsTheUserWrite) {
+  CORVANE_SKIP_WITHOUT_SECOND_USER();
+  check_saves_by_a_user(shell, {
+                                   {"root's, open to all readers", true, 0644, kRefused},
+                                   {"root's, open to all writers", true, 0666, "saved"},
+                               });
 }
 
 }  // namespace

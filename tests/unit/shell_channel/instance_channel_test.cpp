@@ -22,6 +22,7 @@
 
 #include "fake_shell.hpp"
 #include "scoped_env.hpp"
+#include "skips.hpp"
 
 namespace corvane::testing {
 namespace {
@@ -226,6 +227,7 @@ TEST(InstanceChannel, OnlyTheOneRequestIsTaken) {
 // Root passes the socket file's mode, as another user would where the file let it: the check
 // of the peer's user is what stops it then.
 TEST(InstanceChannel, AConnectionFromAnotherUserIsDropped) {
+  CORVANE_SKIP_WITHOUT_SECOND_USER();
   Folders folders;
   ScopedEnv env("XDG_RUNTIME_DIR", std::nullopt);
   auto listener = ChannelListener::open(folders.data, identifier);

@@ -4,7 +4,6 @@
 
 #include "instance_lock.hpp"
 
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -61,18 +60,13 @@ std::string outcome(const shell::result<std::optional<InstanceLock>>& lock) {
   return *lock ? "held" : "another copy";
 }
 
-// Runs `body` in a forked child as an ordinary user, to whom permission bits apply, and returns
-// the text it produced. As root the child becomes `uid`, who owns `home`.
+// Runs `body` in a forked child as an ordinary user, to whom permission bits apply, who owns
+// `home`; the text it produced.
 std::string as_user(const fs::path& home, const std::function<std::string()>& body) {
-  constexpr uid_t uid = 65534;
-  const bool root = ::geteuid() == 0;
-  if (root && ::chown(home.c_str(), uid, uid) != 0)
+  const OrdinaryUser user = ordinary_user();
+  if (::geteuid() == 0 && ::chown(home.c_str(), user.uid, user.gid) != 0)
     return "<could not give the folder away>";
-  return run_in_child([&] {
-    if (root && (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0))
-      return std::string("<could not become an ordinary user>");
-    return body();
-  });
+  return run_as_ordinary_user(body);
 }
 
 // A folder that can be written but not read cannot be opened for the flock; one that can be read

@@ -15,6 +15,7 @@
 #include "lib/tasks.hpp"
 #include "shell/context.hpp"
 #include "shell/updater.hpp"
+#include "skips.hpp"
 
 namespace {
 
@@ -98,7 +99,9 @@ constexpr bool address_sanitizer = false;
 
 TEST(UpdateCheckTask, WritesTheFailureLineForAnExceptionToo) {
   if (address_sanitizer)
-    GTEST_SKIP() << "AddressSanitizer's allocator ends the process where an allocation fails";
+    GTEST_SKIP() << corvane::testing::skip_note(
+        corvane::testing::SkipCause::other,
+        "AddressSanitizer's allocator ends the process where an allocation fails");
   EXPECT_EXIT(run_task_out_of_memory(), ::testing::ExitedWithCode(0),
               "^update check failed: std::bad_alloc\n$");
 }

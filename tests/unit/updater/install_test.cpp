@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "minisign_fixture.hpp"
+#include "skips.hpp"
 
 namespace {
 
@@ -133,13 +134,16 @@ TEST(InstallExecutable, LeavesTheOldFileAndNoHalfWrittenOneWhenWritingFails) {
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"corvane"});
 }
 
-// Runs `step` as a user other than the folders' owner, who may read them and not write them (a
-// program installed system-wide), and ends with its answer on standard error.
+// Runs `step` where the program's folder may be read and not written (a program installed
+// system-wide) and ends with its answer on standard error. Root writes anywhere, so it runs the
+// step as another user; an ordinary user runs it as itself, the folder's write bits taken away
+// by the caller.
 template <typename Step>
-void as_other_user(const Step& step) {
-  constexpr uid_t nobody = 65534;
-  if (::setgroups(0, nullptr) != 0 || ::setresgid(nobody, nobody, nobody) != 0 ||
-      ::setresuid(nobody, nobody, nobody) != 0)
+void as_a_user_who_may_not_write(const Step& step) {
+  using corvane::testing::kNobody;
+  if (::geteuid() == 0 &&
+      (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
+       ::setresuid(kNobody, kNobody, kNobody) != 0))
     std::_Exit(2);
   shell::result<void> done = step();
   std::fprintf(stderr, "%s\n", done ? "done" : done.error().c_str());
@@ -160,10 +164,14 @@ TEST(CheckInstallable, AnswersWhatTheInstallWouldMeetAndLeavesNothing) {
   // The check before the download refuses with the line the install itself would end with.
   const std::string refused =
       "^cannot write the update into " + folder.string() + ": Permission denied\n$";
-  EXPECT_EXIT(as_other_user([&] { return check_installable(program); }),
+  if (::geteuid() != 0)
+    fs::permissions(folder, fs::perms(0555));
+  EXPECT_EXIT(as_a_user_who_may_not_write([&] { return check_installable(program); }),
               ::testing::ExitedWithCode(1), refused);
-  EXPECT_EXIT(as_other_user([&] { return install_executable(program, "new program"); }),
-              ::testing::ExitedWithCode(1), refused);
+  EXPECT_EXIT(
+      as_a_user_who_may_not_write([&] { return install_executable(program, "new program"); }),
+      ::testing::ExitedWithCode(1), refused);
+  fs::permissions(folder, fs::perms(0755));
   auto missing = check_installable(folder / "gone");
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error(),
