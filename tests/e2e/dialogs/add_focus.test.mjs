@@ -1,9 +1,9 @@
 // The add dialog's three cases in the real program after Escape and after the window went to the
 // back and came again, which xdotool does by giving the keyboard focus to another X window and back.
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
 import { after, before, describe, it } from 'node:test';
 
+import { spawn } from '../driver/index.mjs';
 import { openSession, sleep } from './session.mjs';
 
 describe('the add dialog after Escape and after a window switch', () => {

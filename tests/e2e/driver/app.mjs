@@ -1,5 +1,4 @@
 // Starts the real program on a test display with its own data folder and remote inspector.
-import { spawn } from 'node:child_process';
 import { mkdir, mkdtemp, rm } from 'node:fs/promises';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
@@ -7,6 +6,7 @@ import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import { listTargets, Page } from './inspector.mjs';
+import { spawn } from './spawned.mjs';
 import { X11 } from './x11.mjs';
 
 export const binary = process.env.CORVANE_BIN;

@@ -1,7 +1,8 @@
 // A private X server for one test file. Xvfb picks a free display itself (-displayfd), so test
 // files can run side by side without racing for a display number.
-import { spawn } from 'node:child_process';
 import { once } from 'node:events';
+
+import { spawn } from './spawned.mjs';
 
 export async function startDisplay({ width = 1280, height = 1024 } = {}) {
   const server = spawn(

@@ -4,7 +4,7 @@
 // program by its path under the prefix, also when the files are staged under DESTDIR, and a
 // launcher starts the program through it from a prefix whose name needs quoting.
 import assert from 'node:assert/strict';
-import { execFile, spawn } from 'node:child_process';
+import { execFile } from 'node:child_process';
 import { copyFile, mkdtemp, readdir, readFile, readlink, rm, stat } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join, relative, sep } from 'node:path';
@@ -12,7 +12,7 @@ import { fileURLToPath } from 'node:url';
 import { after, before, describe, it } from 'node:test';
 import { promisify } from 'node:util';
 
-import { App, dataHome, startDisplay, X11 } from '../driver/index.mjs';
+import { App, dataHome, signal, spawn, startDisplay, X11 } from '../driver/index.mjs';
 import { processTable } from '../driver/processes.mjs';
 
 const run = promisify(execFile);
@@ -234,8 +234,7 @@ describe('started by a launcher through its desktop entry', () => {
 
   after(async () => {
     try {
-      if (pid) {
-        process.kill(pid, 'SIGTERM');
+      if (pid && signal(pid, 'SIGTERM')) {
         for (let i = 0; i < 200 && (await processTable()).get(pid)?.state?.match(/^[^Z]/); i++) await sleep(50);
       }
       await home?.remove();

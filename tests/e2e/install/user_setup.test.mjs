@@ -1,8 +1,10 @@
 // The set-up scripts run by a normal user: root is asked for the Debian packages alone, only
 // when some are missing, through sudo or else with the command to run as root; as root they
 // install directly. Each run is in a private mount namespace where a copy of dpkg's database
-// stands over the real one, in which one package is missing or none is; apt-get is pointed at
-// empty sources and folders of the test's own, so that nothing is downloaded or installed.
+// stands over the real one, in which one package is missing or none is, and where the system's
+// sudo, if any, is hidden; apt-get is pointed at empty sources and folders of the test's own, so
+// that nothing is downloaded or installed. Root runs the user's cases as another user; an
+// ordinary user runs them as itself, and root's case as the root of a user namespace of its own.
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
 import { chmod, chown, copyFile, mkdir, mkdtemp, readdir, readFile, rm, stat, writeFile } from 'node:fs/promises';
@@ -11,10 +13,14 @@ import { dirname, join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { promisify } from 'node:util';
 
+import { canBecome } from '../driver/privileges.mjs';
+
 const run = promisify(execFile);
 const source = process.env.CORVANE_SOURCE_DIR;
-const user = 4711;
 const missing = 'libsodium-dev';
+// Root acts as a user of no one's; an ordinary user is that user.
+const root = canBecome(4711);
+const user = root ? { uid: 4711, gid: 4711 } : { uid: process.getuid(), gid: process.getgid() };
 
 // Every file under a folder with its size, mode and time of change, to see that a run left it as it was.
 async function snapshot(folder) {
@@ -28,7 +34,7 @@ async function snapshot(folder) {
 }
 
 describe('the set-up scripts', () => {
-  let base, tree, stand, dpkg, aptConfig;
+  let base, tree, stand, noSudo, dpkg, aptConfig;
 
   before(async () => {
     base = await mkdtemp(join(tmpdir(), 'corvane-setup-'));
@@ -39,10 +45,14 @@ describe('the set-up scripts', () => {
     for (const file of await readdir(join(source, 'scripts'))) {
       await copyFile(join(source, 'scripts', file), join(tree, 'scripts', file));
     }
-    // The one stand-in: sudo is not installed here and could not be configured without /etc.
+    // The one stand-in: a sudo that notes what it is asked, as a real one could not be set up
+    // without /etc.
     stand = join(base, 'stand-in');
     await mkdir(stand);
     await writeFile(join(stand, 'sudo'), '#!/bin/sh\nprintf "%s\\n" "$*" >>"$HOME/sudo-calls"\n', { mode: 0o755 });
+    // What stands over a sudo of the system's: a file that cannot be run.
+    noSudo = join(base, 'no-sudo');
+    await writeFile(noSudo, '', { mode: 0o644 });
 
     const status = await readFile('/var/lib/dpkg/status', 'utf8');
     const stanzas = status.split(/\n\n+/).filter((s) => s.trim());
@@ -80,16 +90,29 @@ describe('the set-up scripts', () => {
     await rm(base, { recursive: true, force: true });
   });
 
-  // Runs a script of the copy as `uid` with a fresh home of its own and a clean environment;
-  // the exit status with what it printed, and what the stand-in sudo was asked.
-  async function runScript({ uid, script, args = [], status, sudo }) {
+  // Runs a script of the copy as the user or as root with a fresh home of its own and a clean
+  // environment; the exit status with what it printed, and what the stand-in sudo was asked.
+  async function runScript({ asRoot = false, script, args = [], status, sudo }) {
     const home = await mkdtemp(join(base, 'home-'));
-    await chown(home, uid, uid);
+    if (root && !asRoot) await chown(home, user.uid, user.gid);
     const path = [...(sudo ? [stand] : []), dirname(process.execPath), '/usr/local/bin:/usr/bin:/bin'].join(':');
-    const as = uid === 0 ? [] : ['setpriv', `--reuid=${uid}`, `--regid=${uid}`, '--clear-groups'];
-    const bind = 'mount --bind "$1" /var/lib/dpkg; shift; exec "$@"';
+    const namespace = root ? ['--mount'] : ['--user', '--map-root-user', '--mount'];
+    let as = [];
+    if (!asRoot) {
+      as = root
+        ? ['setpriv', `--reuid=${user.uid}`, `--regid=${user.gid}`, '--clear-groups']
+        : ['unshare', '--user', `--map-user=${user.uid}`, `--map-group=${user.gid}`, '--'];
+    }
+    const setup = [
+      'mount --bind "$1" /var/lib/dpkg',
+      'for s in /usr/local/bin/sudo /usr/bin/sudo /bin/sudo; do',
+      '  if [ -f "$s" ] && [ -x "$s" ]; then mount --bind "$2" "$s"; fi',
+      'done',
+      'shift 2',
+      'exec "$@"',
+    ].join('\n');
     const command = [
-      ...['--mount', '--', 'sh', '-ec', bind, 'sh', dpkg[status]],
+      ...[...namespace, '--', 'sh', '-ec', setup, 'sh', dpkg[status], noSudo],
       ...as,
       ...['env', '-i', `HOME=${home}`, `PATH=${path}`, `APT_CONFIG=${aptConfig}`, 'LANG=C.UTF-8'],
       ...['bash', join(tree, 'scripts', script), ...args],
@@ -108,20 +131,12 @@ describe('the set-up scripts', () => {
     return { ...result, calls, unchanged };
   }
 
-  it('asks for root only for missing packages: through sudo, or with the command to run as root', async (t) => {
-    const found = await run('sh', ['-c', 'command -v sudo'], { env: { PATH: '/usr/local/bin:/usr/bin:/bin' } }).then(
-      () => true,
-      () => false,
-    );
-    if (found) {
-      t.skip('a sudo is installed here: the run of a user without one cannot be made');
-      return;
-    }
+  it('asks for root only for missing packages: through sudo, or with the command to run as root', async () => {
     const install = `apt-get install -y --no-install-recommends ${missing}`;
     const cases = [
       {
         name: 'a user without sudo, one package missing, from the run command',
-        run: { uid: user, script: 'run.sh', status: 'lacking', sudo: false },
+        run: { script: 'run.sh', status: 'lacking', sudo: false },
         code: 1,
         stderr: [
           `Corvane needs these Debian packages, which only root can install: ${missing}; ` +
@@ -132,14 +147,14 @@ describe('the set-up scripts', () => {
       },
       {
         name: 'a user with sudo, one package missing',
-        run: { uid: user, script: 'install-deps.sh', args: ['--run'], status: 'lacking', sudo: true },
+        run: { script: 'install-deps.sh', args: ['--run'], status: 'lacking', sudo: true },
         code: 0,
         stderr: [`Corvane needs these Debian packages, which only root can install; asking sudo: ${missing}`],
         calls: ['apt-get update', install],
       },
       {
         name: 'a user with sudo, nothing missing',
-        run: { uid: user, script: 'install-deps.sh', args: ['--run'], status: 'complete', sudo: true },
+        run: { script: 'install-deps.sh', args: ['--run'], status: 'complete', sudo: true },
         code: 0,
         stderr: [],
         calls: [],
@@ -149,7 +164,7 @@ describe('the set-up scripts', () => {
         // apt-get itself, offline: with no sources it cannot find the package, which shows
         // that root asks it directly for the missing one.
         name: 'root with sudo at hand, one package missing',
-        run: { uid: 0, script: 'install-deps.sh', args: ['--run'], status: 'lacking', sudo: true },
+        run: { asRoot: true, script: 'install-deps.sh', args: ['--run'], status: 'lacking', sudo: true },
         code: 100,
         stderr: [`E: Unable to locate package ${missing}`],
         calls: [],

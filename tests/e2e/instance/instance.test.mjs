@@ -5,17 +5,10 @@ import { readFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
-import { App, descendants, startDisplay } from '../driver/index.mjs';
+import { App, descendants, signal, startDisplay } from '../driver/index.mjs';
 import { assertRefused, assertSecondStartRefused, started as startedOn, withHome } from './copies.mjs';
 
-const alive = (pid) => {
-  try {
-    process.kill(pid, 0);
-    return true;
-  } catch {
-    return false;
-  }
-};
+const alive = (pid) => signal(pid, 0);
 
 describe('one running copy per data folder', () => {
   let display;
@@ -76,21 +69,22 @@ describe('one running copy per data folder', () => {
   it('starts right after the running copy was killed, while its engine processes live on', async () => {
     await withHome(async (home) => {
       const first = await started(home);
-      const [primera] = await first.invoke('add_profile', { name: 'Primera' });
-      // Stopped, so that they outlive the killed copy for as long as the test needs.
-      const helpers = await descendants(first.app.child.pid);
-      assert.ok(helpers.length > 0);
-      for (const pid of helpers) process.kill(pid, 'SIGSTOP');
       let second;
+      let stopped = [];
       try {
+        const [primera] = await first.invoke('add_profile', { name: 'Primera' });
+        // Stopped, so that they outlive the killed copy for as long as the test needs; one that
+        // has ended meanwhile is not among them.
+        stopped = (await descendants(first.app.child.pid)).filter((pid) => signal(pid, 'SIGSTOP'));
+        assert.ok(stopped.length > 0);
         first.app.child.kill('SIGKILL');
         await first.app.exited;
         second = await started(home);
         assert.deepEqual(await second.invoke('get_profiles'), [primera]);
-        assert.ok(helpers.some(alive));
+        assert.ok(stopped.some(alive));
       } finally {
         await first.stop();
-        for (const pid of helpers.filter(alive)) process.kill(pid, 'SIGKILL');
+        for (const pid of stopped) signal(pid, 'SIGKILL');
         await second?.stop();
       }
     });

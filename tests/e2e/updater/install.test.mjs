@@ -8,7 +8,7 @@ import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { promisify } from 'node:util';
 
-import { App, dataHome, startDisplay } from '../driver/index.mjs';
+import { App, asTheUser, canBecome, dataHome, startDisplay } from '../driver/index.mjs';
 import {
   failurePrefix, inPieces, lines, manifest, newProgram, ownLines, programCopy, signatureFile,
   startReleaseServer, until,
@@ -107,9 +107,14 @@ describe('an update check that finds a newer release', () => {
       reason: 'Read-only file system',
     },
     {
-      // A system-wide install: the folder is root's, the program runs as a user.
-      name: "in a folder of root's, run as a user",
+      // A system-wide install: as root, the folder is root's and the program runs as another
+      // user; an ordinary user runs it as itself beside a folder of its own without write bits.
+      name: 'in a folder the user may not write',
       prepare: async (copy) => {
+        if (!canBecome(user)) {
+          await chmod(copy.folder, 0o555);
+          return { launch: asTheUser(copy.path), undo: () => chmod(copy.folder, 0o755) };
+        }
         await chmod(copy.folder, 0o755);
         await run('chown', ['-R', `${user}:${user}`, home.path]);
         return {

@@ -1,0 +1,48 @@
+// What a test may do as to users. Root can act as any user. An ordinary user can act only as
+// itself, also inside the user namespace of a namespace suite (enter_namespace.sh), where it
+// stands as root over its own files. What only root can do is skipped, with its reason, and
+// written to $CORVANE_SKIP_LOG for the test command's summary.
+import { appendFileSync, readFileSync } from 'node:fs';
+
+// The rows "inside outside count" of this process's user or group id map.
+function idMap(kind) {
+  return readFileSync(`/proc/self/${kind}_map`, 'utf8')
+    .trim()
+    .split('\n')
+    .map((line) => line.trim().split(/\s+/).map(Number));
+}
+
+const outside = (kind, id) => {
+  const row = idMap(kind).find(([inside, , count]) => id >= inside && id < inside + count);
+  return row && row[1] + (id - row[0]);
+};
+
+// Whether this process may become `uid`: it is root, and `uid` exists in its user namespace.
+export function canBecome(uid) {
+  return process.getuid() === 0 && outside('uid', uid) !== undefined;
+}
+
+// Whether this process stands as root only inside a user namespace of an ordinary user's own.
+export function inUserNamespace() {
+  return process.getuid() === 0 && outside('uid', 0) !== 0;
+}
+
+// The command that runs `bin` with `args` as the ordinary user who runs the tests: as itself
+// where it stands as root in its user namespace (where root's rights pass permission bits), in a
+// user namespace below that maps its own ids back; as is otherwise.
+export function asTheUser(bin, args = []) {
+  if (!inUserNamespace()) return { bin, args };
+  const ids = [`--map-user=${outside('uid', 0)}`, `--map-group=${outside('gid', 0)}`];
+  return { bin: 'unshare', args: ['--user', ...ids, '--', bin, ...args] };
+}
+
+// Skips the running test `t` of node:test for `reason`; `privileges` where only root could run
+// it, which a run as root must never meet.
+export function skip(t, reason, { privileges = true } = {}) {
+  const log = process.env.CORVANE_SKIP_LOG;
+  if (log) {
+    const name = [process.env.CORVANE_TEST_NAME, t.name].filter(Boolean).join(': ');
+    appendFileSync(log, `${privileges ? 'privileges' : 'other'}\t${name}\t${reason}\n`);
+  }
+  t.skip(reason);
+}
