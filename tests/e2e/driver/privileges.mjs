@@ -36,6 +36,20 @@ export function asTheUser(bin, args = []) {
   return { bin: 'unshare', args: ['--user', ...ids, '--', bin, ...args] };
 }
 
+// The command that runs `command` (a list) in a mount namespace of its own, after the shell
+// script `setup` has run there with `args` as $1, $2...: root makes it itself; an ordinary user
+// makes it in a user namespace of its own, and then runs `command` as itself again unless
+// `asRoot`.
+export function withPrivateMounts({ setup, args = [], command, asRoot = false }) {
+  const script = `${setup}\nshift ${args.length}\nexec "$@"`;
+  if (process.getuid() === 0) return { bin: 'unshare', args: ['--mount', '--', 'sh', '-ec', script, 'sh', ...args, ...command] };
+  const back = asRoot ? [] : ['unshare', '--user', `--map-user=${process.getuid()}`, `--map-group=${process.getgid()}`, '--'];
+  return {
+    bin: 'unshare',
+    args: ['--user', '--map-root-user', '--mount', '--', 'sh', '-ec', script, 'sh', ...args, ...back, ...command],
+  };
+}
+
 // Skips the running test `t` of node:test for `reason`; `privileges` where only root could run
 // it, which a run as root must never meet.
 export function skip(t, reason, { privileges = true } = {}) {

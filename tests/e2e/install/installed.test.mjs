@@ -12,7 +12,7 @@ import { fileURLToPath } from 'node:url';
 import { after, before, describe, it } from 'node:test';
 import { promisify } from 'node:util';
 
-import { App, dataHome, signal, spawn, startDisplay, X11 } from '../driver/index.mjs';
+import { App, dataHome, signal, spawn, startDisplay, withPrivateMounts, X11 } from '../driver/index.mjs';
 import { processTable } from '../driver/processes.mjs';
 
 const run = promisify(execFile);
@@ -154,14 +154,12 @@ describe('the installed program', () => {
       await copyFile(fileURLToPath(new URL('../driver/alsa-null.conf', import.meta.url)), alsa);
       // A mount namespace of the program's own in which empty folders stand over both trees;
       // the build first, as it may lie inside the source tree.
-      const hide = 'for d in "$1" "$2"; do mount -t tmpfs none "$d"; done; cd "$3"; exec "$4"';
-      app = await App.launch({
-        display,
-        home,
-        bin: 'unshare',
-        args: ['--mount', '--', 'sh', '-ec', hide, 'sh', build, source, home.path, `${prefix}/bin/corvane`],
-        env: { HOME: home.path, ALSA_CONFIG_PATH: alsa },
+      const hidden = withPrivateMounts({
+        setup: 'for d in "$1" "$2"; do mount -t tmpfs none "$d"; done; cd "$3"',
+        args: [build, source, home.path],
+        command: [`${prefix}/bin/corvane`],
       });
+      app = await App.launch({ display, home, ...hidden, env: { HOME: home.path, ALSA_CONFIG_PATH: alsa } });
     });
 
     after(async () => {

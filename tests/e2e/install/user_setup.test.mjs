@@ -13,7 +13,7 @@ import { dirname, join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { promisify } from 'node:util';
 
-import { canBecome } from '../driver/privileges.mjs';
+import { canBecome, withPrivateMounts } from '../driver/privileges.mjs';
 
 const run = promisify(execFile);
 const source = process.env.CORVANE_SOURCE_DIR;
@@ -81,6 +81,9 @@ describe('the set-up scripts', () => {
         `Dir::Cache "${apt}/cache";`,
         `Dir::Etc::SourceList "${apt}/sources.list";`,
         `Dir::Etc::SourceParts "${apt}/sources.list.d";`,
+        // apt-get would fetch as a user of its own, which the user namespace of an ordinary
+        // user's run does not hold; nothing is fetched here.
+        'APT::Sandbox::User "root";',
         '',
       ].join('\n'),
     );
@@ -96,29 +99,24 @@ describe('the set-up scripts', () => {
     const home = await mkdtemp(join(base, 'home-'));
     if (root && !asRoot) await chown(home, user.uid, user.gid);
     const path = [...(sudo ? [stand] : []), dirname(process.execPath), '/usr/local/bin:/usr/bin:/bin'].join(':');
-    const namespace = root ? ['--mount'] : ['--user', '--map-root-user', '--mount'];
-    let as = [];
-    if (!asRoot) {
-      as = root
-        ? ['setpriv', `--reuid=${user.uid}`, `--regid=${user.gid}`, '--clear-groups']
-        : ['unshare', '--user', `--map-user=${user.uid}`, `--map-group=${user.gid}`, '--'];
-    }
-    const setup = [
-      'mount --bind "$1" /var/lib/dpkg',
-      'for s in /usr/local/bin/sudo /usr/bin/sudo /bin/sudo; do',
-      '  if [ -f "$s" ] && [ -x "$s" ]; then mount --bind "$2" "$s"; fi',
-      'done',
-      'shift 2',
-      'exec "$@"',
-    ].join('\n');
-    const command = [
-      ...[...namespace, '--', 'sh', '-ec', setup, 'sh', dpkg[status], noSudo],
-      ...as,
-      ...['env', '-i', `HOME=${home}`, `PATH=${path}`, `APT_CONFIG=${aptConfig}`, 'LANG=C.UTF-8'],
-      ...['bash', join(tree, 'scripts', script), ...args],
-    ];
+    const as = root && !asRoot ? ['setpriv', `--reuid=${user.uid}`, `--regid=${user.gid}`, '--clear-groups'] : [];
+    const { bin, args: command } = withPrivateMounts({
+      setup: [
+        'mount --bind "$1" /var/lib/dpkg',
+        'for s in /usr/local/bin/sudo /usr/bin/sudo /bin/sudo; do',
+        '  if [ -f "$s" ] && [ -x "$s" ]; then mount --bind "$2" "$s"; fi',
+        'done',
+      ].join('\n'),
+      args: [dpkg[status], noSudo],
+      command: [
+        ...as,
+        ...['env', '-i', `HOME=${home}`, `PATH=${path}`, `APT_CONFIG=${aptConfig}`, 'LANG=C.UTF-8'],
+        ...['bash', join(tree, 'scripts', script), ...args],
+      ],
+      asRoot,
+    });
     const before = { tree: await snapshot(tree), home: await snapshot(home) };
-    const result = await run('unshare', command).then(
+    const result = await run(bin, command).then(
       ({ stdout, stderr }) => ({ code: 0, stdout, stderr }),
       (e) => ({ code: e.code, stdout: e.stdout, stderr: e.stderr }),
     );
