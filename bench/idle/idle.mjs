@@ -3,7 +3,7 @@
 // both in one run, each summed over all its processes. The program's login watcher keeps probing
 // the pages, so this is a figure to know, not a target.
 // Run in the test site's namespaces, from the source tree:
-//   unshare --mount --net -- sh tests/e2e/driver/namespace.sh node bench/idle/idle.mjs <build>
+//   sh tests/e2e/driver/enter_namespace.sh node bench/idle/idle.mjs <build>
 // VIEWS and IDLE_SECONDS change the number of views and the length of the measure.
 import { readFile } from 'node:fs/promises';
 import { join, resolve } from 'node:path';

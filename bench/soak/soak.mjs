@@ -4,7 +4,7 @@
 // (each profile's titles in order, none missing), and the PSS of all the program's processes at
 // 1 and at 10 minutes (aim: within 5 %). Not a test; it prints figures.
 // Run in the test site's namespaces, from the source tree:
-//   unshare --mount --net -- sh tests/e2e/driver/namespace.sh node bench/soak/soak.mjs <build>
+//   sh tests/e2e/driver/enter_namespace.sh node bench/soak/soak.mjs <build>
 // PROFILES and MINUTES change the size and the length of the run.
 import { watch } from 'node:fs';
 import { mkdir, readFile, writeFile } from 'node:fs/promises';

@@ -6,7 +6,7 @@
 // page's process memory of its own; so the views' own cost, each total less the same program's
 // total with no view, is given beside the totals.
 // Run in the test site's namespaces, from the source tree:
-//   unshare --mount --net -- sh tests/e2e/driver/namespace.sh node bench/views/memory.mjs <build>
+//   sh tests/e2e/driver/enter_namespace.sh node bench/views/memory.mjs <build>
 import { readFile } from 'node:fs/promises';
 import { join, resolve } from 'node:path';
 

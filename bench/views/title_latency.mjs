@@ -9,7 +9,7 @@
 // (performance.timeOrigin + performance.now()). The endpoint in the front-end is a listener of
 // its own, registered after the page's, so the page's handling of the event is counted.
 // Run in the test site's namespaces, from the source tree:
-//   unshare --mount --net -- sh tests/e2e/driver/namespace.sh node bench/views/title_latency.mjs <build> [changes]
+//   sh tests/e2e/driver/enter_namespace.sh node bench/views/title_latency.mjs <build> [changes]
 import { execFile, spawn } from 'node:child_process';
 import { mkdir, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
