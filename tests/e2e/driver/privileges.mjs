@@ -2,6 +2,7 @@
 // itself, also inside the user namespace of a namespace suite (enter_namespace.sh), where it
 // stands as root over its own files. What only root can do is skipped, with its reason, and
 // written to $CORVANE_SKIP_LOG for the test command's summary.
+import { execFileSync } from 'node:child_process';
 import { appendFileSync, readFileSync } from 'node:fs';
 
 // The rows "inside outside count" of this process's user or group id map.
@@ -34,6 +35,19 @@ export function asTheUser(bin, args = []) {
   if (!inUserNamespace()) return { bin, args };
   const ids = [`--map-user=${outside('uid', 0)}`, `--map-group=${outside('gid', 0)}`];
   return { bin: 'unshare', args: ['--user', ...ids, '--', bin, ...args] };
+}
+
+// Why this user may not make a mount namespace of its own here, or undefined where it may. Some
+// kernels and security modules refuse an ordinary user the user namespace it needs.
+export function privateMountsRefused() {
+  if (process.getuid() === 0) return undefined;
+  try {
+    execFileSync('unshare', ['--user', '--map-root-user', '--mount', '--', 'true'], { stdio: ['ignore', 'ignore', 'pipe'] });
+    return undefined;
+  } catch (error) {
+    const why = String(error.stderr ?? error.message).trim();
+    return `this user may not make a private mount namespace here (${why}); run the tests as root, or in a container, to run it`;
+  }
 }
 
 // The command that runs `command` (a list) in a mount namespace of its own, after the shell

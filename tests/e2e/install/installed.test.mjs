@@ -12,7 +12,9 @@ import { fileURLToPath } from 'node:url';
 import { after, before, describe, it } from 'node:test';
 import { promisify } from 'node:util';
 
-import { App, dataHome, signal, spawn, startDisplay, withPrivateMounts, X11 } from '../driver/index.mjs';
+import {
+  App, dataHome, privateMountsRefused, signal, skip, spawn, startDisplay, withPrivateMounts, X11,
+} from '../driver/index.mjs';
 import { processTable } from '../driver/processes.mjs';
 
 const run = promisify(execFile);
@@ -146,8 +148,10 @@ describe('the installed program', () => {
 
   describe('started from another folder with the source and build trees hidden', () => {
     let display, home, app;
+    const refused = privateMountsRefused();
 
     before(async () => {
+      if (refused) return;
       display = await startDisplay();
       home = await dataHome();
       const alsa = join(home.path, 'alsa-null.conf');
@@ -171,7 +175,8 @@ describe('the installed program', () => {
       }
     });
 
-    it('shows its page in a window whose class is the desktop entry name', async () => {
+    it('shows its page in a window whose class is the desktop entry name', async (t) => {
+      if (refused) return skip(t, refused);
       const window = await app.window();
       // The program sees the trees empty, or not at all where one lies inside the other.
       for (const tree of [source, build]) {

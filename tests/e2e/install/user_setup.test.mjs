@@ -13,7 +13,7 @@ import { dirname, join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { promisify } from 'node:util';
 
-import { canBecome, withPrivateMounts } from '../driver/privileges.mjs';
+import { canBecome, privateMountsRefused, skip, withPrivateMounts } from '../driver/privileges.mjs';
 
 const run = promisify(execFile);
 const source = process.env.CORVANE_SOURCE_DIR;
@@ -129,7 +129,9 @@ describe('the set-up scripts', () => {
     return { ...result, calls, unchanged };
   }
 
-  it('asks for root only for missing packages: through sudo, or with the command to run as root', async () => {
+  it('asks for root only for missing packages: through sudo, or with the command to run as root', async (t) => {
+    const refused = privateMountsRefused();
+    if (refused) return skip(t, refused);
     const install = `apt-get install -y --no-install-recommends ${missing}`;
     const cases = [
       {
