@@ -4,13 +4,17 @@
 # entry goes into the staged tree and still names the final path.
 # Given: entry_template, entry_staged, app_id, app_name, app_summary, bindir, datadir.
 
-# A folder as install(... DESTINATION) takes it: relative to the prefix unless absolute.
+# A folder as install(... DESTINATION) takes it: relative to the prefix unless absolute, and a
+# relative prefix relative to the folder `cmake --install` runs in, which is the current source
+# folder of its script.
 function(under_prefix folder out)
   if(IS_ABSOLUTE "${folder}")
-    set(${out} "${folder}" PARENT_SCOPE)
+    set(path "${folder}")
   else()
-    set(${out} "${CMAKE_INSTALL_PREFIX}/${folder}" PARENT_SCOPE)
+    set(path "${CMAKE_INSTALL_PREFIX}/${folder}")
   endif()
+  cmake_path(ABSOLUTE_PATH path BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE)
+  set(${out} "${path}" PARENT_SCOPE)
 endfunction()
 
 under_prefix("${bindir}" bin)

@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
 import { copyFile, mkdtemp, readdir, readFile, readlink, rm, stat } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
-import { join, relative, sep } from 'node:path';
+import { join, relative, resolve, sep } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { after, before, describe, it } from 'node:test';
 import { promisify } from 'node:util';
@@ -59,12 +59,15 @@ function pngSize(bytes) {
   return [bytes.readUInt32BE(16), bytes.readUInt32BE(20)];
 }
 
-// Installs the build into `prefix`, under `destdir` when given; the folder the files went to,
-// the install's manifest, and the desktop entry's keys.
-async function install(prefix, destdir) {
-  await run(env.CORVANE_CMAKE, ['--install', build, '--prefix', prefix], {
+// Installs the build into `prefix`, under `destdir` when given, from the folder `cwd`; the
+// prefix as a full path, the folder the files went to, the install's manifest, and the desktop
+// entry's keys.
+async function install(given, destdir, cwd = process.cwd()) {
+  await run(env.CORVANE_CMAKE, ['--install', build, '--prefix', given], {
     env: destdir ? { ...env, DESTDIR: destdir } : env,
+    cwd,
   });
+  const prefix = resolve(cwd, given);
   const root = destdir ? join(destdir, prefix) : prefix;
   const manifest = (await readFile(join(build, 'install_manifest.txt'), 'utf8')).split('\n').filter(Boolean);
   const entryFile = join(root, 'share/applications/com.corvane.desktop');
@@ -114,6 +117,9 @@ describe('the installed program', () => {
     assert.ok(entry.Categories.split(';').includes('InstantMessaging'), entry.Categories);
     // The desktop ties a window to the entry whose name is the window's class.
     assert.equal(entry.StartupWMClass, 'com.corvane');
+    // A launcher shows that the program starts until its window shows, or a running copy's
+    // window comes to the front.
+    assert.equal(entry.StartupNotify, 'true');
   });
 
   it('has metadata that names its desktop entry and this version', async (t) => {
@@ -218,6 +224,26 @@ describe('the program staged under DESTDIR', () => {
     await assertInstalled(installed);
     await assertValid(installed.entryFile);
     assert.equal(installed.entry.Exec, `${prefix}/bin/corvane`);
+  });
+});
+
+describe('the program installed to a relative prefix', () => {
+  let base;
+
+  before(async () => {
+    base = await mkdtemp(join(tmpdir(), 'corvane-relative-'));
+  });
+
+  after(async () => {
+    await rm(base, { recursive: true, force: true });
+  });
+
+  it('is installed under the folder the install ran in, which its entry names in full', async () => {
+    const installed = await install('apps/../my-apps', undefined, base);
+    assert.equal(installed.prefix, join(base, 'my-apps'));
+    await assertInstalled(installed);
+    await assertValid(installed.entryFile);
+    assert.equal(installed.entry.Exec, join(base, 'my-apps/bin/corvane'));
   });
 });
 
