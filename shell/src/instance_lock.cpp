@@ -5,11 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <iostream>
 #include <string>
 #include <system_error>
 #include <utility>
+
+#include "system_failure.hpp"
 
 namespace shell {
 
@@ -44,20 +45,16 @@ struct Attempt {
   }
 };
 
-std::string failure(const char* what, const fs::path& path, int error) {
-  return std::string(what) + " " + path.string() + ": " + std::strerror(error);
-}
-
 Attempt lock_folder(const fs::path& folder) {
   UniqueFd descriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!descriptor)
-    return Attempt::failed(failure("cannot open", folder, errno));
+    return Attempt::failed(system_failure("cannot open", folder.string(), errno));
   if (::flock(descriptor.get(), LOCK_EX | LOCK_NB) != 0) {
     const int error = errno;
     if (error == EWOULDBLOCK)
       return Attempt::taken_by_another();
     // On NFS, for one, an exclusive flock wants a descriptor open for writing: EBADF here.
-    return Attempt::failed(failure("cannot lock", folder, error));
+    return Attempt::failed(system_failure("cannot lock", folder.string(), error));
   }
   return Attempt::holding(std::move(descriptor));
 }
@@ -67,7 +64,7 @@ Attempt lock_folder(const fs::path& folder) {
 Attempt lock_file(const fs::path& file) {
   UniqueFd descriptor(::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
   if (!descriptor)
-    return Attempt::failed(failure("cannot open", file, errno));
+    return Attempt::failed(system_failure("cannot open", file.string(), errno));
   struct flock whole {};
   whole.l_type = F_WRLCK;
   whole.l_whence = SEEK_SET;
@@ -75,7 +72,7 @@ Attempt lock_file(const fs::path& file) {
     const int error = errno;
     if (error == EAGAIN || error == EACCES)
       return Attempt::taken_by_another();
-    return Attempt::failed(failure("cannot lock", file, error));
+    return Attempt::failed(system_failure("cannot lock", file.string(), error));
   }
   return Attempt::holding(std::move(descriptor));
 }

@@ -13,15 +13,12 @@
 #include <ctime>
 #include <memory>
 #include <string>
-#include <system_error>
+
+#include "../system_failure.hpp"
 
 namespace shell::updater {
 
 namespace {
-
-std::string system_error(int error) {
-  return std::generic_category().message(error);
-}
 
 constexpr std::size_t name_tail = 6;  // as mkostemp makes them: letters and digits
 
@@ -136,7 +133,7 @@ namespace {
 
 result<void> check_target(const std::filesystem::path& target, struct stat& old) {
   if (::stat(target.c_str(), &old) != 0)
-    return fail("cannot install over " + target.string() + ": " + system_error(errno));
+    return fail(system_failure("cannot install over", target.string(), errno));
   if (!S_ISREG(old.st_mode))
     return fail("cannot install over " + target.string() + ": not a regular file");
   return {};
@@ -154,7 +151,7 @@ result<std::unique_ptr<NewFile>> open_new_file(const std::filesystem::path& targ
     fd = ::mkostemp(named.data(), O_CLOEXEC);
   }
   if (fd < 0)
-    return fail("cannot write the update into " + folder.string() + ": " + system_error(errno));
+    return fail(system_failure("cannot write the update into", folder.string(), errno));
   auto file = std::make_unique<NewFile>(fd, named);
   // Dropped with the descriptor, or by the kernel when the process dies.
   (void)::flock(file->fd(), LOCK_EX);
@@ -187,7 +184,7 @@ result<void> install_executable(const std::filesystem::path& target, std::string
   NewFile& file = **opened;
   auto failed = [&](const char* step) {
     std::string which = file.path().empty() ? "the update for " + target.string() : file.path();
-    return fail("cannot " + std::string(step) + " " + which + ": " + system_error(errno));
+    return fail(system_failure("cannot " + std::string(step), which, errno));
   };
   if (!write_all(file.fd(), bytes))
     return failed("write");
@@ -207,8 +204,7 @@ result<void> install_executable(const std::filesystem::path& target, std::string
     }
   }
   if (::rename(file.path().c_str(), target.c_str()) != 0) {
-    return fail("cannot put the update in place of " + target.string() + ": " +
-                system_error(errno));
+    return fail(system_failure("cannot put the update in place of", target.string(), errno));
   }
   file.keep();
   // Flushed above: closing, which drops the lock, cannot lose any of it.
