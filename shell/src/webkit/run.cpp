@@ -121,10 +121,11 @@ std::string Builder::run(Context context) && {
   const auto folder = app_data_dir(context.config.identifier);
   const auto instance = InstanceLock::for_run(folder, context.config);
   if (!instance) {
-    // A launcher's click on the icon: the running copy shows its window. Neither the display nor
-    // the folder's files are touched here; a copy that cannot be reached leaves just the line.
-    // Only a known folder can be found taken.
-    (void)ask_to_present(*folder, context.config.identifier, std::chrono::seconds(2));
+    // A launcher's click on the icon: the running copy shows its window, and completes the
+    // launcher's start with its id. Neither the display nor the folder's files are touched here;
+    // a copy that cannot be reached leaves just the line. Only a known folder can be found taken.
+    (void)ask_to_present(*folder, context.config.identifier, std::chrono::seconds(2),
+                         webkit::launcher_startup_id());
     std::exit(0);
   }
   // Made while the lock is held, so that a second start from now on finds it; served once the
