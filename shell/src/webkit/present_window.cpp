@@ -7,6 +7,9 @@
 #ifdef GDK_WINDOWING_X11
 #include <gdk/x11/gdkx.h>
 #endif
+#ifdef GDK_WINDOWING_WAYLAND
+#include <gdk/wayland/gdkwayland.h>
+#endif
 
 namespace shell::webkit {
 
@@ -66,6 +69,13 @@ void present_window(const std::string& startup_id) {
     // time itself.
     if (startup_id.starts_with("_TIME"))
       return;
+#ifdef GDK_WINDOWING_WAYLAND
+    // On Wayland, GTK 4.8 makes nothing of a shown window's id: it is the display's that the
+    // present below activates the window with.
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
+    if (GDK_IS_WAYLAND_DISPLAY(display))
+      gdk_wayland_display_set_startup_notification_id(display, startup_id.c_str());
+#endif
   }
   gtk_window_present_with_time(window, request_time(window, startup_id));
 }
