@@ -142,8 +142,8 @@ std::string Builder::run(Context context) && {
   g_set_prgname(context.config.identifier.c_str());
   g_set_application_name(context.config.product_name.c_str());
   // This launch's ids are not those of what the program starts (a link's handler, a restart's
-  // new image, the engine's helpers). GTK has taken what it uses of them as its library loaded.
-  // Before GTK's start-up runs its threads, beside which the environment is not safe to change.
+  // new image, the engine's helpers). GTK has taken what it uses of them as its library loaded;
+  // they go before its start-up runs threads, beside which the environment is not safe to change.
   g_unsetenv("DESKTOP_STARTUP_ID");
   g_unsetenv("XDG_ACTIVATION_TOKEN");
   if (!gtk_init_check())
