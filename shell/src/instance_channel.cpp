@@ -5,6 +5,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -104,7 +105,8 @@ result<int> listen_at(const fs::path& path) {
   return socket.release();
 }
 
-result<void> send_request(const fs::path& path, std::chrono::milliseconds limit) {
+result<void> send_request(const fs::path& path, std::string_view request,
+                          std::chrono::milliseconds limit) {
   auto address = address_of(path);
   if (!address)
     return fail(address.error());
@@ -119,7 +121,7 @@ result<void> send_request(const fs::path& path, std::chrono::milliseconds limit)
     return fail(error_text(path, errno));
   if (::connect(socket.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0)
     return fail("cannot connect to " + error_text(path, errno));
-  std::string_view rest = present_request;
+  std::string_view rest = request;
   while (!rest.empty()) {
     const ssize_t sent = ::send(socket.get(), rest.data(), rest.size(), MSG_NOSIGNAL);
     if (sent < 0 && errno == EINTR)
@@ -167,11 +169,22 @@ int ChannelListener::accept() const {
   }
 }
 
+bool valid_startup_id(std::string_view id) {
+  return !id.empty() && id.size() <= startup_id_limit &&
+         std::all_of(id.begin(), id.end(), [](char c) { return c > ' ' && c < '\x7f'; });
+}
+
+std::string present_request(std::string_view startup_id) {
+  std::string request(present_word);
+  if (valid_startup_id(startup_id))
+    request.append(" ").append(startup_id);
+  return request + "\n";
+}
+
 RequestReader::State RequestReader::read() {
   for (;;) {
-    char buffer[present_request.size()];
-    const ssize_t count =
-        ::read(descriptor_.get(), buffer, present_request.size() - received_.size());
+    char buffer[request_limit];
+    const ssize_t count = ::read(descriptor_.get(), buffer, request_limit - received_.size());
     if (count < 0 && errno == EINTR)
       continue;
     if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
@@ -179,18 +192,40 @@ RequestReader::State RequestReader::read() {
     if (count <= 0)
       return State::ignored;
     received_.append(buffer, static_cast<std::size_t>(count));
-    if (!present_request.starts_with(received_))
-      return State::ignored;
-    if (received_.size() == present_request.size())
-      return State::present;
+    if (auto state = judge())
+      return *state;
   }
 }
 
+std::optional<RequestReader::State> RequestReader::judge() {
+  const std::string_view received = received_;
+  const std::size_t word = present_word.size();
+  if (!present_word.starts_with(received.substr(0, word)))
+    return State::ignored;
+  if (received.size() <= word)
+    return std::nullopt;
+  if (received[word] == '\n')
+    return State::present;
+  if (received[word] != ' ')
+    return State::ignored;
+  const std::string_view rest = received.substr(word + 1);
+  const std::size_t end = rest.find('\n');
+  if (end == std::string_view::npos) {
+    // At the limit with no line's end, the id is too long: nothing more is read to find it.
+    return received.size() == request_limit ? std::optional(State::present) : std::nullopt;
+  }
+  if (valid_startup_id(rest.substr(0, end)))
+    startup_id_ = rest.substr(0, end);
+  return State::present;
+}
+
 result<void> ask_to_present(const fs::path& app_data, std::string_view identifier,
-                            std::chrono::milliseconds limit) {
+                            std::chrono::milliseconds limit, std::string_view startup_id) {
+  const std::string request = present_request(startup_id);
   std::string errors;
   for (auto& path : socket_paths(app_data, identifier, false)) {
-    auto sent = path.and_then([&](const fs::path& socket) { return send_request(socket, limit); });
+    auto sent =
+        path.and_then([&](const fs::path& socket) { return send_request(socket, request, limit); });
     if (sent)
       return {};
     errors += (errors.empty() ? "" : "; ") + sent.error();

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,7 +16,20 @@ namespace shell {
 // front. The socket is the user's own: in $XDG_RUNTIME_DIR/<identifier>/ (a folder only the user
 // can enter) named after the data folder, or else in the data folder itself; mode 0600 either way,
 // and a connection from another user is dropped unread.
-inline constexpr std::string_view present_request = "present\n";
+//
+// The request is one line: `present\n`, or `present <id>\n` with the second start's launcher's
+// startup id, which the copy hands to its window so that the launcher's start completes there.
+inline constexpr std::string_view present_word = "present";
+inline constexpr std::size_t startup_id_limit = 256;
+// `present `, the longest id and the line's end.
+inline constexpr std::size_t request_limit = present_word.size() + 1 + startup_id_limit + 1;
+
+// At most startup_id_limit printable ASCII characters, none a space: what a launcher makes, and
+// nothing that could end the line or be read as more than one field.
+bool valid_startup_id(std::string_view id);
+
+// The request's line, with `startup_id` only where it is a valid one.
+std::string present_request(std::string_view startup_id);
 
 // The running copy's end. Only the holder of the folder's lock opens it, so a socket file left
 // by a copy that was killed is removed first. Closing it removes the file.
@@ -43,7 +57,8 @@ class ChannelListener {
   std::filesystem::path path_;
 };
 
-// What a connection to the listener has sent, read as it arrives and never more than the request.
+// What a connection to the listener has sent, read as it arrives and never more than
+// request_limit bytes.
 class RequestReader {
  public:
   enum class State { waiting, present, ignored };
@@ -52,18 +67,26 @@ class RequestReader {
   explicit RequestReader(int descriptor) : descriptor_(descriptor) {}
 
   int descriptor() const { return descriptor_.get(); }
-  // Reads what is there: `present` once the whole request has come, `ignored` as soon as
-  // anything else has, or the sender has gone before the end.
+  // Reads what is there: `present` once the line has ended, or has reached request_limit after
+  // `present `; `ignored` as soon as anything else has come, or the sender has gone before then.
+  // An id that is not a valid one (too long, empty, a space or a control byte in it) is dropped
+  // and the request stands without it.
   State read();
+  // With `present`: the id that came with the request, empty when none did.
+  const std::string& startup_id() const { return startup_id_; }
 
  private:
+  std::optional<State> judge();
+
   UniqueFd descriptor_;
   std::string received_;
+  std::string startup_id_;
 };
 
-// The second start's end: sends the request to the copy running on `app_data`, waiting at most
-// `limit` for each step. A failure when no copy can be reached there.
+// The second start's end: sends the request, with `startup_id` where it is a valid one, to the
+// copy running on `app_data`, waiting at most `limit` for each step. A failure when no copy can be
+// reached there.
 result<void> ask_to_present(const std::filesystem::path& app_data, std::string_view identifier,
-                            std::chrono::milliseconds limit);
+                            std::chrono::milliseconds limit, std::string_view startup_id = {});
 
 }  // namespace shell

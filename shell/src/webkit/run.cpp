@@ -121,10 +121,11 @@ std::string Builder::run(Context context) && {
   const auto folder = app_data_dir(context.config.identifier);
   const auto instance = InstanceLock::for_run(folder, context.config);
   if (!instance) {
-    // A launcher's click on the icon: the running copy shows its window. Neither the display nor
-    // the folder's files are touched here; a copy that cannot be reached leaves just the line.
-    // Only a known folder can be found taken.
-    (void)ask_to_present(*folder, context.config.identifier, std::chrono::seconds(2));
+    // A launcher's click on the icon: the running copy shows its window, and completes the
+    // launcher's start with its id. Neither the display nor the folder's files are touched here;
+    // a copy that cannot be reached leaves just the line. Only a known folder can be found taken.
+    (void)ask_to_present(*folder, context.config.identifier, std::chrono::seconds(2),
+                         webkit::launcher_startup_id());
     std::exit(0);
   }
   // Made while the lock is held, so that a second start from now on finds it; served once the
@@ -140,6 +141,11 @@ std::string Builder::run(Context context) && {
   // Names the program to the desktop (window class) the way its icon is named.
   g_set_prgname(context.config.identifier.c_str());
   g_set_application_name(context.config.product_name.c_str());
+  // This launch's ids are not those of what the program starts (a link's handler, a restart's
+  // new image, the engine's helpers). GTK has taken what it uses of them as its library loaded;
+  // they go before its start-up runs threads, beside which the environment is not safe to change.
+  g_unsetenv("DESKTOP_STARTUP_ID");
+  g_unsetenv("XDG_ACTIVATION_TOKEN");
   if (!gtk_init_check())
     return "cannot open the display";
   // Named now: after an update the name holds the new file, which a restart runs and a later

@@ -3,6 +3,9 @@
 #include <glib-unix.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <string_view>
 
 #include "present_window.hpp"
 
@@ -13,7 +16,31 @@ namespace {
 // A sender of our own user that keeps its connection open without a word is let go after this.
 constexpr guint read_limit_seconds = 2;
 
+// The value of `name` in a block of NUL-ended `name=value` entries; the first one counts, as for
+// getenv.
+std::string variable_in(std::string_view block, std::string_view name) {
+  for (std::size_t start = 0; start < block.size();) {
+    std::size_t end = block.find('\0', start);
+    if (end == std::string_view::npos)
+      end = block.size();
+    const std::string_view entry = block.substr(start, end - start);
+    if (entry.size() > name.size() && entry.starts_with(name) && entry[name.size()] == '=')
+      return std::string(entry.substr(name.size() + 1));
+    start = end + 1;
+  }
+  return {};
+}
+
 }  // namespace
+
+// As the process was started: GTK takes the ids out of the environment as its library loads,
+// before any code of ours runs, and the kernel keeps the strings the process began with.
+std::string launcher_startup_id() {
+  std::ifstream file("/proc/self/environ", std::ios::binary);
+  const std::string block((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::string id = variable_in(block, "XDG_ACTIVATION_TOKEN");
+  return id.empty() ? variable_in(block, "DESKTOP_STARTUP_ID") : id;
+}
 
 struct SecondStarts::Connection {
   SecondStarts* owner;
@@ -58,10 +85,10 @@ gboolean SecondStarts::on_readable(gint, GIOCondition, gpointer data) {
   if (state == RequestReader::State::waiting)
     return G_SOURCE_CONTINUE;
   connection->watch = 0;  // removed by the return
-  SecondStarts* owner = connection->owner;
-  owner->drop(connection);
+  const std::string startup_id = connection->reader.startup_id();
+  connection->owner->drop(connection);
   if (state == RequestReader::State::present)
-    present_window();
+    present_window(startup_id);
   return G_SOURCE_REMOVE;
 }
 

@@ -1,6 +1,7 @@
 // The link opener: its page script takes the clicks its rules name, and the address reaches the
 // desktop's default handler through GIO. The test's own folders name that handler: a script
-// that writes each address it is given to a file.
+// that writes each address it is given to a file, and the launcher's ids it was started with to
+// another. The program's own launcher's ids are not the handler's.
 import assert from 'node:assert/strict';
 import { chmod, mkdir, readFile, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
@@ -14,8 +15,13 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 // default for the four schemes.
 async function installHandler(home) {
   const opened = join(home.path, 'opened.txt');
+  const ids = join(home.path, 'handler-ids.txt');
   const script = join(home.path, 'open-handler.sh');
-  await writeFile(script, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${opened}'\n`);
+  await writeFile(
+    script,
+    `#!/bin/sh\nprintf '%s\\n' "$1" >> '${opened}'\n` +
+      `printf '%s %s\\n' "\${DESKTOP_STARTUP_ID-unset}" "\${XDG_ACTIVATION_TOKEN-unset}" >> '${ids}'\n`,
+  );
   await chmod(script, 0o755);
   const schemes = ['http', 'https', 'mailto', 'tel'].map((s) => `x-scheme-handler/${s}`);
   await mkdir(join(home.path, 'applications'), { recursive: true });
@@ -27,7 +33,10 @@ async function installHandler(home) {
     join(home.config, 'mimeapps.list'),
     `[Default Applications]\n${schemes.map((s) => `${s}=corvane-e2e-open.desktop`).join('\n')}\n`,
   );
-  return async () => (await readFile(opened, 'utf8').catch(() => '')).split('\n').filter(Boolean);
+  const lines = async (file) => (await readFile(file, 'utf8').catch(() => '')).split('\n').filter(Boolean);
+  const read = () => lines(opened);
+  read.ids = () => lines(ids);
+  return read;
 }
 
 async function waitForOpened(opened, expected, { timeout = 10000 } = {}) {
@@ -48,7 +57,9 @@ describe('the link opener', () => {
     display = await startDisplay();
     home = await dataHome();
     opened = await installHandler(home);
-    app = await App.launch({ display, home });
+    // Started as a launcher that does startup notification starts it.
+    const env = { DESKTOP_STARTUP_ID: 'launcher-1_TIME1', XDG_ACTIVATION_TOKEN: 'token-1' };
+    app = await App.launch({ display, home, env });
     page = await app.page();
     await page.waitFor('document.readyState === "complete" && document.querySelector("app-root")');
   });
@@ -76,6 +87,7 @@ describe('the link opener', () => {
     const { x, y } = await app.x11.geometry(window);
     await app.x11.click(x + 30, y + 30);
     assert.deepEqual(await waitForOpened(opened, [url]), [url]);
+    assert.deepEqual(await opened.ids(), ['unset unset']);
     assert.equal(await page.evaluate('location.href'), address);
     await page.evaluate('document.getElementById("e2e-link").remove()');
   });

@@ -2,6 +2,9 @@
 // window to the front (out of the minimised state, raised, active) under a real window manager;
 // the second start ends with its line and status 0 whether or not the copy can be reached.
 // Copies on other folders stay apart, and the copy's socket takes nothing but its one request.
+// The launcher's id of the second start goes with the request: the copy completes the launcher's
+// startup notification and presents with the id's time, as a launcher and the window manager see
+// on the root window.
 import assert from 'node:assert/strict';
 import { execFile, spawn } from 'node:child_process';
 import { once } from 'node:events';
@@ -65,7 +68,8 @@ describe('a second start presents the running window', () => {
 
   // A copy on a home of its own, with an XDG_RUNTIME_DIR of its own (a folder only the user can
   // enter), the one given, or none when `runtime` is false; its window shown and active.
-  async function started({ runtime = true } = {}) {
+  // `launch(more)` starts the program again there, with `more` in its environment.
+  async function started({ runtime = true, env: first = {} } = {}) {
     const home = await dataHome();
     const env = {};
     if (runtime === true) {
@@ -74,8 +78,8 @@ describe('a second start presents the running window', () => {
     } else if (runtime) {
       env.XDG_RUNTIME_DIR = runtime;
     }
-    const launch = () => App.launch({ display, home, env });
-    const app = await launch();
+    const launch = (more = {}) => App.launch({ display, home, env: { ...env, ...more } });
+    const app = await launch(first);
     const window = await app.window();
     await until('the window to be active', async () => (await app.x11.activeWindow()) === window);
     return { home, env, app, window, launch, folder: join(home.path, 'com.corvane') };
@@ -109,9 +113,57 @@ describe('a second start presents the running window', () => {
     };
   }
 
+  // The root window's startup-notification messages and activation requests from now on, as the
+  // watch tool reports them; `time` is the X server's time as it starts.
+  async function watchRoot() {
+    const tool = spawn(process.env.CORVANE_STARTUP_WATCH, [], {
+      env: { ...process.env, ...display.env },
+      stdio: ['ignore', 'pipe', 'inherit'],
+    });
+    let text = '';
+    tool.stdout.on('data', (chunk) => (text += chunk));
+    const lines = () => text.split('\n').filter(Boolean);
+    const time = await until('the watch to start', async () => {
+      const first = lines()[0];
+      return first?.startsWith('time ') ? Number(first.slice(5)) : undefined;
+    });
+    return {
+      time,
+      startups: () => lines().filter((l) => l.startsWith('startup ')).map((l) => l.slice(8)),
+      // The times of the requests to activate `window`.
+      activations: (window) =>
+        lines().filter((l) => l.startsWith(`activate ${window} `)).map((l) => Number(l.split(' ')[3])),
+      async stop() {
+        if (tool.exitCode === null && tool.signalCode === null) {
+          tool.kill();
+          await once(tool, 'exit');
+        }
+      },
+    };
+  }
+
+  // Once the window has been asked to the front: the times of the requests, after a moment for
+  // any further request or message to show.
+  async function activated(watch, window) {
+    await until('the request to activate the window', async () => watch.activations(window).length > 0);
+    await sleep(500);
+    return watch.activations(window);
+  }
+
+  // Writes `text` to the copy's socket as a sender of this user would, and waits for the copy to
+  // close the connection.
+  async function sendRaw(socket, text) {
+    const connection = connect(socket);
+    connection.on('error', () => {}); // the copy may drop it before all is written
+    const closed = new Promise((resolve) => connection.on('close', resolve));
+    await once(connection, 'connect');
+    connection.end(text);
+    await closed;
+  }
+
   // How a second start ends: its one line and status 0.
-  async function secondStart(copy) {
-    const second = await copy.launch();
+  async function secondStart(copy, env = {}) {
+    const second = await copy.launch(env);
     const timer = setTimeout(() => second.kill(), 20000);
     const ended = await second.exited;
     clearTimeout(timer);
@@ -193,17 +245,12 @@ describe('a second start presents the running window', () => {
         'present', // cut short
         'PRESENT\n',
         'presents\n',
+        'present launcher-1', // cut short after the id
+        'present\tlauncher-1\n',
         'x'.repeat(100000),
         '', // a connection that says nothing and closes
       ];
-      for (const text of wrong) {
-        const connection = connect(socket);
-        connection.on('error', () => {}); // the copy may drop it before all is written
-        const closed = new Promise((resolve) => connection.on('close', resolve));
-        await once(connection, 'connect');
-        connection.end(text);
-        await closed;
-      }
+      for (const text of wrong) await sendRaw(socket, text);
       // A connection that says nothing and stays open: the copy lets it go and serves the next.
       const silent = connect(socket);
       await once(silent, 'connect');
@@ -217,6 +264,90 @@ describe('a second start presents the running window', () => {
       silent.destroy();
       assert.deepEqual(copy.app.stderr.split('\n').filter((l) => /second start|socket/.test(l)), []);
     } finally {
+      await covering?.remove();
+      await stop(copy);
+    }
+  });
+
+  it("completes the launcher's start with the id it hands on, and presents with the id's time", async () => {
+    let copy, covering, watch;
+    try {
+      watch = await watchRoot();
+      // The first start's own id, which GTK completes as the window shows.
+      const first = `corvane-first_TIME${watch.time}`;
+      copy = await started({ env: { DESKTOP_STARTUP_ID: first } });
+      await until('the first start to be completed', async () =>
+        watch.startups().includes(`remove: ID="${first}"`));
+      await watch.stop();
+
+      // `at`: presented with the id's time, or with the server's time after the watch began.
+      const cases = [
+        { env: (t) => ({ DESKTOP_STARTUP_ID: `launcher-1_TIME${t}` }), completed: (t) => `launcher-1_TIME${t}`, at: 'id' },
+        { env: () => ({ DESKTOP_STARTUP_ID: 'launcher-2' }), completed: () => 'launcher-2', at: 'now' },
+        // The activation token goes first.
+        {
+          env: (t) => ({ XDG_ACTIVATION_TOKEN: `token-3_TIME${t}`, DESKTOP_STARTUP_ID: 'launcher-3' }),
+          completed: (t) => `token-3_TIME${t}`,
+          at: 'id',
+        },
+        // Only a time: nothing to complete, and GTK presents the window with it, once.
+        { env: (t) => ({ DESKTOP_STARTUP_ID: `_TIME${t}` }), completed: () => undefined, at: 'id' },
+      ];
+      for (const c of cases) {
+        covering = await cover(copy.app.x11, copy.window);
+        watch = await watchRoot();
+        const env = c.env(watch.time);
+        await secondStart(copy, env);
+        await assertPresented(copy);
+        const times = await activated(watch, copy.window);
+        const what = JSON.stringify(env);
+        const completed = c.completed(watch.time);
+        assert.deepEqual(watch.startups(), completed ? [`remove: ID="${completed}"`] : [], what);
+        assert.equal(times.length, 1, what);
+        if (c.at === 'id') assert.equal(times[0], watch.time, what);
+        else assert.ok(times[0] > watch.time, what);
+        await watch.stop();
+        await covering.remove();
+        covering = undefined;
+      }
+      assert.ok(copy.app.running);
+    } finally {
+      await watch?.stop();
+      await covering?.remove();
+      await stop(copy);
+    }
+  });
+
+  it('presents the window for a request whose id it cannot take, without the id', async () => {
+    let copy, covering, watch;
+    try {
+      copy = await started({ runtime: false });
+      const socket = join(copy.folder, '.com.corvane.sock');
+      // Each with a time that would be taken if the id were.
+      const requests = {
+        'too long': `present ${'i'.repeat(251)}_TIME1\n`,
+        'a space': 'present launcher 1_TIME1\n',
+        'a control byte': 'present launcher\x011_TIME1\n',
+        empty: 'present \n',
+        missing: 'present\n',
+      };
+      for (const [what, text] of Object.entries(requests)) {
+        covering = await cover(copy.app.x11, copy.window);
+        watch = await watchRoot();
+        await sendRaw(socket, text);
+        await assertPresented(copy);
+        const times = await activated(watch, copy.window);
+        assert.deepEqual(watch.startups(), [], what);
+        assert.equal(times.length, 1, what);
+        assert.ok(times[0] > watch.time, what);
+        await watch.stop();
+        await covering.remove();
+        covering = undefined;
+      }
+      assert.ok(copy.app.running);
+      assert.deepEqual(copy.app.stderr.split('\n').filter((l) => /second start|socket|startup/.test(l)), []);
+    } finally {
+      await watch?.stop();
       await covering?.remove();
       await stop(copy);
     }

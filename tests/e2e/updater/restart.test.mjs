@@ -1,7 +1,8 @@
 // A release whose program still reports the running version, here the program's own build
 // offered as 0.2.0: installed once and restarted into once; the restarted program refuses it
 // with its line and works on. The restarted image keeps nothing of the old one: no descriptor
-// that the old image opened, no helper process of its engine, ended or not.
+// that the old image opened, no helper process of its engine, ended or not, and not the old
+// image's launcher's ids.
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
 import { after, before, describe, it } from 'node:test';
@@ -19,6 +20,10 @@ const sockets = (fds) => [...fds].filter(([fd, target]) => fd > 2 && /^(socket|p
   .map(([, target]) => target);
 // The device files held open, as a sorted list.
 const devices = (fds) => [...fds.values()].filter((target) => target.startsWith('/dev/')).sort();
+// The environment a process was started with.
+const environment = async (pid) => (await readFile(`/proc/${pid}/environ`, 'utf8')).split('\0');
+const launcherIds = { DESKTOP_STARTUP_ID: 'launcher-1_TIME1', XDG_ACTIVATION_TOKEN: 'token-1' };
+const idsIn = (entries) => entries.filter((entry) => /^(DESKTOP_STARTUP_ID|XDG_ACTIVATION_TOKEN)=/.test(entry));
 
 describe('a restart into a release that still reports 0.1.9', () => {
   let display, home, release, copy, bytes;
@@ -46,13 +51,15 @@ describe('a restart into a release that still reports 0.1.9', () => {
     const piece = Math.ceil(bytes.length / 4);
     release.serve(manifest(await signatureFile(bytes)),
       inPieces(bytes, [piece, piece, piece, bytes.length - 3 * piece]));
-    const app = await App.launch({ display, home, bin: copy.path });
+    // Started as a launcher that does startup notification starts it.
+    const app = await App.launch({ display, home, bin: copy.path, env: launcherIds });
     const pid = app.child.pid;
     let old, restarted;
     try {
       await until('the download', () => app.stdout.startsWith('downloaded '), 60000);
       old = { fds: await descriptors(pid), children: await children(pid) };
       assert.notDeepEqual(old.children, [], 'the engine has no helper processes');
+      assert.deepEqual(idsIn(await environment(pid)), ['DESKTOP_STARTUP_ID=launcher-1_TIME1', 'XDG_ACTIVATION_TOKEN=token-1']);
 
       const line = await until('the failure line',
         () => ownLines(app.stderr).find((l) => l.startsWith(failurePrefix)), 60000);
@@ -70,6 +77,7 @@ describe('a restart into a release that still reports 0.1.9', () => {
       await copy.assertHolds(bytes);
 
       restarted = await descriptors(pid);
+      assert.deepEqual(idsIn(await environment(pid)), []);
       assert.ok(![...restarted.values()].includes(`/proc/${pid}/cmdline`), 'the argument reader is still open');
       const now = await children(pid);
       assert.deepEqual(now.filter((child) => old.children.some((o) => o.pid === child.pid)), []);
@@ -77,9 +85,10 @@ describe('a restart into a release that still reports 0.1.9', () => {
       // What the old image handed over stays with the program: its helpers do not inherit it.
       assert.notDeepEqual(now, []);
       for (const child of now) {
-        const environment = (await readFile(`/proc/${child.pid}/environ`, 'utf8')).split('\0');
-        assert.ok(environment.includes(`XDG_DATA_HOME=${home.path}`));
-        assert.deepEqual(environment.filter((entry) => entry.startsWith('CORVANE_SHELL_')), []);
+        const entries = await environment(child.pid);
+        assert.ok(entries.includes(`XDG_DATA_HOME=${home.path}`));
+        assert.deepEqual(entries.filter((entry) => entry.startsWith('CORVANE_SHELL_')), []);
+        assert.deepEqual(idsIn(entries), []);
       }
     } finally {
       await app.kill();

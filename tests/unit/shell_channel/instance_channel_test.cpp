@@ -180,48 +180,90 @@ TEST(InstanceChannel, AKilledCopysSocketIsReplacedButNothingElseIs) {
   EXPECT_TRUE(fs::is_regular_file(folders.fallback));
 }
 
+// A connected pair whose reading end is non-blocking, as the listener's connections are.
+struct Pair {
+  int reading = -1;
+  int writing = -1;
+  Pair() {
+    int ends[2];
+    EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, ends), 0);
+    reading = ends[0];
+    writing = ends[1];
+  }
+  void send(std::string_view text) const {
+    ASSERT_EQ(::write(writing, text.data(), text.size()), ssize_t(text.size()));
+  }
+  void close_writing() {
+    ::close(writing);
+    writing = -1;
+  }
+  ~Pair() {
+    if (writing >= 0)
+      ::close(writing);
+  }
+};
+
 TEST(InstanceChannel, OnlyTheOneRequestIsTaken) {
+  const std::string longest(shell::startup_id_limit, 'i');
   struct Case {
     std::string sent;
     bool closed;
     State expected;
+    std::string id = {};
   };
   const std::vector<Case> cases = {
       {"present\n", false, State::present},
       {"present\n", true, State::present},
-      {"present\nand more", true, State::present},  // read no further than the request
+      {"present\nand more", true, State::present},  // what follows the line is not the request's
+      {"present launcher-42_TIME1234\n", false, State::present, "launcher-42_TIME1234"},
+      {"present " + longest + "\n", false, State::present, longest},
+      {"present a\nb c\n", false, State::present, "a"},
+      // An id that breaks the rules is dropped; the request stands.
+      {"present \n", false, State::present},
+      {"present " + longest + "i\n", false, State::present},
+      {"present a b\n", false, State::present},
+      {"present a\tb\n", false, State::present},
+      {"present a\rb\n", false, State::present},
+      {"present a\x7f\n", false, State::present},
+      {std::string("present a\0b\n", 12), false, State::present},
+      {"present caf\xc3\xa9\n", false, State::present},
+      // Too long is known at the limit, without the line's end.
+      {"present " + longest + "ii", false, State::present},
+      {"present " + std::string(50000, 'i'), true, State::present},
       {"present", false, State::waiting},
       {"present", true, State::ignored},
+      {"present id", false, State::waiting},
+      {"present id", true, State::ignored},
+      {"present " + longest, true, State::ignored},
       {"", true, State::ignored},
       {"", false, State::waiting},
       {"hello\n", false, State::ignored},
       {"PRESENT\n", false, State::ignored},
       {"presents\n", false, State::ignored},
+      {"present\tid\n", false, State::ignored},
+      {"present\r\n", false, State::ignored},
       {std::string("pres\0nt\n", 8), false, State::ignored},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.sent) + (c.closed ? " closed" : ""));
-    int ends[2];
-    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, ends), 0);
-    ASSERT_EQ(::write(ends[1], c.sent.data(), c.sent.size()), ssize_t(c.sent.size()));
+    SCOPED_TRACE(::testing::PrintToString(c.sent.substr(0, 300)) + (c.closed ? " closed" : ""));
+    Pair pair;
+    pair.send(c.sent);
     if (c.closed)
-      ::close(ends[1]);
-    RequestReader reader(ends[0]);
+      pair.close_writing();
+    RequestReader reader(pair.reading);
     EXPECT_EQ(reader.read(), c.expected);
-    if (!c.closed)
-      ::close(ends[1]);
+    EXPECT_EQ(reader.startup_id(), c.id);
   }
 
-  // What comes in pieces is put together, up to the request's end and not past it.
-  int ends[2];
-  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, ends), 0);
-  RequestReader reader(ends[0]);
-  for (std::string_view piece : {"pr", "es", "ent\nand more"}) {
+  // What comes in pieces is put together, up to the request's end.
+  Pair pair;
+  RequestReader reader(pair.reading);
+  for (std::string_view piece : {"pr", "es", "ent", " ", "launcher", "-7", "\nand more"}) {
     EXPECT_EQ(reader.read(), State::waiting);
-    ASSERT_EQ(::write(ends[1], piece.data(), piece.size()), ssize_t(piece.size()));
+    pair.send(piece);
   }
   EXPECT_EQ(reader.read(), State::present);
-  ::close(ends[1]);
+  EXPECT_EQ(reader.startup_id(), "launcher-7");
 }
 
 // Root passes the socket file's mode, as another user would where the file let it: the check
@@ -276,6 +318,48 @@ TEST(InstanceChannel, ASecondStartDoesNotWaitOnACopyThatHangs) {
   EXPECT_FALSE(sent);
   for (int s : waiting)
     ::close(s);
+}
+
+// However much a sender writes, no more than the longest request is read from it.
+TEST(InstanceChannel, NothingPastTheLongestRequestIsRead) {
+  for (const std::string first : {"present ", "present a b"}) {
+    SCOPED_TRACE(first);
+    Pair pair;
+    const std::string sent = first + std::string(shell::request_limit, 'i') + "\n";
+    pair.send(sent);
+    RequestReader reader(pair.reading);
+    EXPECT_EQ(reader.read(), State::present);
+    EXPECT_EQ(reader.startup_id(), "");
+    char rest[1000];
+    EXPECT_EQ(::read(pair.reading, rest, sizeof rest), ssize_t(sent.size() - shell::request_limit));
+  }
+}
+
+// A second start sends its launcher's id only where the running copy would take it.
+TEST(InstanceChannel, TheSecondStartSendsAValidIdWithTheRequest) {
+  Folders folders;
+  ScopedEnv env("XDG_RUNTIME_DIR", folders.runtime.string());
+  auto listener = ChannelListener::open(folders.data, identifier);
+  ASSERT_TRUE(listener) << listener.error();
+  const std::string longest(shell::startup_id_limit, '~');
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"", ""},
+      {"launcher-42_TIME1234", "launcher-42_TIME1234"},
+      {"!" + longest.substr(1), "!" + longest.substr(1)},
+      {longest + "~", ""},
+      {"a b", ""},
+      {"a\nb", ""},
+  };
+  for (const auto& [id, taken] : cases) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(shell::present_request(id), taken.empty() ? "present\n" : "present " + taken + "\n");
+    ASSERT_TRUE(ask_to_present(folders.data, identifier, 2s, id));
+    const int connection = listener->accept();
+    ASSERT_GE(connection, 0);
+    RequestReader reader(connection);
+    EXPECT_EQ(reader.read(), State::present);
+    EXPECT_EQ(reader.startup_id(), taken);
+  }
 }
 
 }  // namespace
