@@ -16,15 +16,13 @@
 #include <utility>
 #include <vector>
 
+#include "system_failure.hpp"
+
 namespace shell {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string error_text(const fs::path& path, int error) {
-  return path.string() + ": " + std::strerror(error);
-}
 
 // Stable across builds and runs, as a restart into a new build must find the same name.
 std::string folder_hash(const fs::path& app_data) {
@@ -50,10 +48,10 @@ result<fs::path> runtime_folder(std::string_view identifier, bool make) {
     return fail("XDG_RUNTIME_DIR is not set");
   const fs::path folder = fs::path(runtime) / identifier;
   if (make && ::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-    return fail("cannot create " + error_text(folder, errno));
+    return fail(system_failure("cannot create", folder.string(), errno));
   struct stat info {};
   if (::lstat(folder.c_str(), &info) != 0)
-    return fail(error_text(folder, errno));
+    return fail(system_failure("", folder.string(), errno));
   if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() || (info.st_mode & 077) != 0)
     return fail(folder.string() + " is not a folder of this user's alone");
   return folder;
@@ -89,18 +87,18 @@ result<int> listen_at(const fs::path& path) {
       return fail(path.string() + " is not a socket");
     // A killed copy's: the caller holds the lock, so no copy listens there now.
     if (::unlink(path.c_str()) != 0)
-      return fail("cannot remove " + error_text(path, errno));
+      return fail(system_failure("cannot remove", path.string(), errno));
   }
   UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   if (!socket)
-    return fail(error_text(path, errno));
+    return fail(system_failure("", path.string(), errno));
   if (::bind(socket.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0)
-    return fail("cannot bind " + error_text(path, errno));
+    return fail(system_failure("cannot bind", path.string(), errno));
   // Before listen(): until then a connection is refused, so none comes in under the umask's mode.
   if (::chmod(path.c_str(), 0600) != 0 || ::listen(socket.get(), 8) != 0) {
     const int error = errno;
     ::unlink(path.c_str());
-    return fail(error_text(path, error));
+    return fail(system_failure("", path.string(), error));
   }
   return socket.release();
 }
@@ -112,22 +110,22 @@ result<void> send_request(const fs::path& path, std::string_view request,
     return fail(address.error());
   UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (!socket)
-    return fail(error_text(path, errno));
+    return fail(system_failure("", path.string(), errno));
   // Bounds the connect as well: a copy that hangs with a full backlog cannot hang this one.
   const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(limit).count();
   timeval timeout{static_cast<time_t>(micros / 1000000),
                   static_cast<suseconds_t>(micros % 1000000)};
   if (::setsockopt(socket.get(), SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout) != 0)
-    return fail(error_text(path, errno));
+    return fail(system_failure("", path.string(), errno));
   if (::connect(socket.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0)
-    return fail("cannot connect to " + error_text(path, errno));
+    return fail(system_failure("cannot connect to", path.string(), errno));
   std::string_view rest = request;
   while (!rest.empty()) {
     const ssize_t sent = ::send(socket.get(), rest.data(), rest.size(), MSG_NOSIGNAL);
     if (sent < 0 && errno == EINTR)
       continue;
     if (sent <= 0)
-      return fail("cannot send to " + error_text(path, errno));
+      return fail(system_failure("cannot send to", path.string(), errno));
     rest.remove_prefix(static_cast<std::size_t>(sent));
   }
   return {};

@@ -6,7 +6,7 @@
 // startup notification and presents with the id's time, as a launcher and the window manager see
 // on the root window.
 import assert from 'node:assert/strict';
-import { execFile, spawn } from 'node:child_process';
+import { execFile } from 'node:child_process';
 import { once } from 'node:events';
 import { mkdir, mkdtemp, readdir, rm, stat } from 'node:fs/promises';
 import { connect } from 'node:net';
@@ -15,7 +15,7 @@ import { join } from 'node:path';
 import { promisify } from 'node:util';
 import { after, before, describe, it } from 'node:test';
 
-import { App, dataHome, startDisplay } from '../driver/index.mjs';
+import { App, dataHome, signal, spawn, startDisplay } from '../driver/index.mjs';
 
 const run = promisify(execFile);
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -358,11 +358,11 @@ describe('a second start presents the running window', () => {
     try {
       copy = await started({ runtime: false });
       // A copy that hangs: its socket takes the request, which waits for it.
-      process.kill(copy.app.child.pid, 'SIGSTOP');
+      signal(copy.app.child.pid, 'SIGSTOP');
       try {
         await secondStart(copy);
       } finally {
-        process.kill(copy.app.child.pid, 'SIGCONT');
+        signal(copy.app.child.pid, 'SIGCONT');
       }
       // A copy whose socket has gone.
       await rm(join(copy.folder, '.com.corvane.sock'));
