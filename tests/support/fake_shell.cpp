@@ -285,8 +285,23 @@ TempDir::TempDir() {
   path_ = pattern;
 }
 
+namespace {
+// Gives the owner back the right to list and empty every folder below `folder`: a test may have
+// taken it away, which stops the removal of all but root's.
+void open_folders(const std::filesystem::path& folder) {
+  std::error_code ignored;
+  std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add, ignored);
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {
+    if (entry.is_directory(ignored) && !entry.is_symlink(ignored))
+      open_folders(entry.path());
+  }
+}
+}  // namespace
+
 TempDir::~TempDir() {
   std::error_code ignored;
+  open_folders(path_);
   std::filesystem::remove_all(path_, ignored);
 }
 

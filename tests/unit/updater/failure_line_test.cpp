@@ -7,6 +7,7 @@
 #include <asio/io_context.hpp>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,9 @@ void run_task_out_of_memory() {
   asio::io_context io;
   asio::co_spawn(io, corvane::lib::check_for_updates(shell.handle), asio::detached);
   io.run();
+  // The process ends without destructors, which would remove the shell's folder.
+  std::error_code ignored;
+  std::filesystem::remove_all(shell.temp.path(), ignored);
   std::_Exit(0);
 }
 
