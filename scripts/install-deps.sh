@@ -20,8 +20,9 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # running and driving the real program
   xvfb xauth xdotool x11-utils libx11-dev imagemagick icnsutils openssl util-linux iproute2 minisign
-  # a real window manager for the tests of a second start presenting the window
-  openbox
+  # a real window manager for the tests of a second start presenting the window, and a Wayland
+  # compositor for the same under Wayland
+  openbox weston
   # checking the installed desktop entry and metadata
   desktop-file-utils appstream
   # making and checking the front-end's assets and pages

@@ -23,13 +23,20 @@ export async function freePort() {
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// A fresh folder for XDG_DATA_HOME, holding as well the program's temporary, cache and
-// configuration folders, so that neither it nor its engine leaves anything outside the test;
-// remove() deletes it all.
+// A fresh folder for XDG_DATA_HOME, holding as well the program's temporary, cache,
+// configuration and runtime folders, so that neither it nor its engine leaves anything outside
+// the test, also where the user's session has folders of its own; remove() deletes it all.
 export async function dataHome() {
   const path = await mkdtemp(join(tmpdir(), 'corvane-e2e-'));
-  const home = { path, tmp: join(path, 'tmp'), cache: join(path, 'cache'), config: join(path, 'config') };
+  const home = {
+    path,
+    tmp: join(path, 'tmp'),
+    cache: join(path, 'cache'),
+    config: join(path, 'config'),
+    runtime: join(path, 'runtime'),
+  };
   for (const folder of [home.tmp, home.cache, home.config]) await mkdir(folder);
+  await mkdir(home.runtime, { mode: 0o700 });
   // The engine's helper processes outlive the program by a moment and may still be writing.
   const remove = () => rm(path, { recursive: true, force: true, maxRetries: 50, retryDelay: 100 });
   return { ...home, remove };
@@ -41,13 +48,15 @@ export class App {
     const child = spawn(bin, args, {
       env: {
         ...process.env,
-        ...display.env,
         XDG_DATA_HOME: home.path,
         TMPDIR: home.tmp,
         XDG_CACHE_HOME: home.cache,
         XDG_CONFIG_HOME: home.config,
+        XDG_RUNTIME_DIR: home.runtime,
         WEBKIT_INSPECTOR_HTTP_SERVER: `127.0.0.1:${port}`,
         ALSA_CONFIG_PATH: alsaConfig,
+        // A Wayland display's socket is in its runtime folder, where the engine's sandbox finds it.
+        ...display.env,
         ...env,
       },
       stdio: ['ignore', 'pipe', 'pipe'],

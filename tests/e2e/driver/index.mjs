@@ -1,5 +1,5 @@
 export { App, dataHome, freePort } from './app.mjs';
-export { startDisplay } from './display.mjs';
+export { startDisplay, startWayland } from './display.mjs';
 export { listTargets, Page } from './inspector.mjs';
 export { asTheUser, canBecome, inUserNamespace, privateMountsRefused, skip, withPrivateMounts } from './privileges.mjs';
 export { children, descendants, signal } from './processes.mjs';

@@ -289,6 +289,7 @@ describe('started by a launcher through its desktop entry', () => {
         TMPDIR: home.tmp,
         XDG_CACHE_HOME: home.cache,
         XDG_CONFIG_HOME: home.config,
+        XDG_RUNTIME_DIR: home.runtime,
         ALSA_CONFIG_PATH: alsa,
         DBUS_SESSION_BUS_ADDRESS: `unix:path=${join(base, 'no-bus')}`,
       },

@@ -8,7 +8,7 @@
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
 import { once } from 'node:events';
-import { mkdir, mkdtemp, readdir, rm, stat } from 'node:fs/promises';
+import { mkdtemp, readdir, rm, stat } from 'node:fs/promises';
 import { connect } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -73,10 +73,9 @@ describe('a second start presents the running window', () => {
     const home = await dataHome();
     const env = {};
     if (runtime === true) {
-      env.XDG_RUNTIME_DIR = join(home.path, 'runtime');
-      await mkdir(env.XDG_RUNTIME_DIR, { mode: 0o700 });
-    } else if (runtime) {
-      env.XDG_RUNTIME_DIR = runtime;
+      env.XDG_RUNTIME_DIR = home.runtime;
+    } else {
+      env.XDG_RUNTIME_DIR = runtime || undefined;
     }
     const launch = (more = {}) => App.launch({ display, home, env: { ...env, ...more } });
     const app = await launch(first);
