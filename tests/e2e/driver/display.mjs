@@ -1,11 +1,10 @@
 // A private X server for one test file. Xvfb picks a free display itself (-displayfd), so test
 // files can run side by side without racing for a display number.
-import { once } from 'node:events';
 import { mkdtemp, rm, stat } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
-import { spawn } from './spawned.mjs';
+import { spawn, terminate } from './spawned.mjs';
 
 export async function startDisplay({ width = 1280, height = 1024 } = {}) {
   const server = spawn(
@@ -31,11 +30,7 @@ export async function startDisplay({ width = 1280, height = 1024 } = {}) {
     // GTK would take a Wayland display first, such as the desktop session's of a user who runs
     // the tests from a terminal.
     env: { DISPLAY: display, GDK_BACKEND: 'x11', WAYLAND_DISPLAY: undefined },
-    async stop() {
-      if (server.exitCode !== null) return;
-      server.kill('SIGTERM');
-      await once(server, 'exit');
-    },
+    stop: () => terminate(server),
   };
 }
 
@@ -60,10 +55,7 @@ export async function startWayland() {
     // No X display, so that GTK and the engine speak Wayland alone.
     env: { WAYLAND_DISPLAY: socket, XDG_RUNTIME_DIR: runtime, GDK_BACKEND: 'wayland', DISPLAY: undefined },
     async stop() {
-      if (server.exitCode === null && server.signalCode === null) {
-        server.kill('SIGTERM');
-        await once(server, 'exit');
-      }
+      await terminate(server);
       await rm(runtime, { recursive: true, force: true });
     },
   };

@@ -24,17 +24,21 @@ export function canBecome(uid) {
 }
 
 // Whether this process stands as root only inside a user namespace of an ordinary user's own.
-export function inUserNamespace() {
+function inUserNamespace() {
   return process.getuid() === 0 && outside('uid', 0) !== 0;
 }
 
+// What goes before a command to run it, from root in a user namespace of the user's, as that
+// user again: in a user namespace below, which maps the user's ids back.
+const backTo = (uid, gid) => ['unshare', '--user', `--map-user=${uid}`, `--map-group=${gid}`, '--'];
+
 // The command that runs `bin` with `args` as the ordinary user who runs the tests: as itself
-// where it stands as root in its user namespace (where root's rights pass permission bits), in a
-// user namespace below that maps its own ids back; as is otherwise.
+// where it stands as root in its user namespace (where root's rights pass permission bits); as
+// is otherwise.
 export function asTheUser(bin, args = []) {
   if (!inUserNamespace()) return { bin, args };
-  const ids = [`--map-user=${outside('uid', 0)}`, `--map-group=${outside('gid', 0)}`];
-  return { bin: 'unshare', args: ['--user', ...ids, '--', bin, ...args] };
+  const [command, ...rest] = [...backTo(outside('uid', 0), outside('gid', 0)), bin, ...args];
+  return { bin: command, args: rest };
 }
 
 // Why this user may not make a mount namespace of its own here, or undefined where it may. Some
@@ -57,7 +61,7 @@ export function privateMountsRefused() {
 export function withPrivateMounts({ setup, args = [], command, asRoot = false }) {
   const script = `${setup}\nshift ${args.length}\nexec "$@"`;
   if (process.getuid() === 0) return { bin: 'unshare', args: ['--mount', '--', 'sh', '-ec', script, 'sh', ...args, ...command] };
-  const back = asRoot ? [] : ['unshare', '--user', `--map-user=${process.getuid()}`, `--map-group=${process.getgid()}`, '--'];
+  const back = asRoot ? [] : backTo(process.getuid(), process.getgid());
   return {
     bin: 'unshare',
     args: ['--user', '--map-root-user', '--mount', '--', 'sh', '-ec', script, 'sh', ...args, ...back, ...command],

@@ -3,6 +3,7 @@
 // started, so that a failed test cannot leave a program, a server or an X server behind to
 // hold the file open until its time limit.
 import { spawn as spawnChild } from 'node:child_process';
+import { once } from 'node:events';
 
 import { below, processTableNow, signal } from './processes.mjs';
 
@@ -26,4 +27,12 @@ export function spawn(command, args, options) {
     child.once('exit', () => running.delete(child));
   }
   return child;
+}
+
+// Ends `child` with the signal `name` unless it has ended already, and waits for its end.
+export async function terminate(child, name = 'SIGTERM') {
+  if (child.exitCode !== null || child.signalCode !== null) return;
+  const exited = once(child, 'exit');
+  child.kill(name);
+  await exited;
 }

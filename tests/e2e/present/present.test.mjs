@@ -15,7 +15,7 @@ import { join } from 'node:path';
 import { promisify } from 'node:util';
 import { after, before, describe, it } from 'node:test';
 
-import { App, dataHome, signal, spawn, startDisplay } from '../driver/index.mjs';
+import { App, dataHome, signal, spawn, startDisplay, terminate } from '../driver/index.mjs';
 
 const run = promisify(execFile);
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -41,10 +41,7 @@ async function startOpenbox(display) {
   });
   return {
     async stop() {
-      if (wm.exitCode === null && wm.signalCode === null) {
-        wm.kill('SIGTERM');
-        await once(wm, 'exit');
-      }
+      await terminate(wm);
       await rm(config, { recursive: true, force: true });
     },
   };
@@ -105,10 +102,7 @@ describe('a second start presents the running window', () => {
     assert.equal((await x11.stacking()).at(-1), id);
     return {
       id,
-      async remove() {
-        other.kill();
-        await once(other, 'exit').catch(() => {});
-      },
+      remove: () => terminate(other),
     };
   }
 
@@ -132,12 +126,7 @@ describe('a second start presents the running window', () => {
       // The times of the requests to activate `window`.
       activations: (window) =>
         lines().filter((l) => l.startsWith(`activate ${window} `)).map((l) => Number(l.split(' ')[3])),
-      async stop() {
-        if (tool.exitCode === null && tool.signalCode === null) {
-          tool.kill();
-          await once(tool, 'exit');
-        }
-      },
+      stop: () => terminate(tool),
     };
   }
 
