@@ -50,12 +50,19 @@ inline OrdinaryUser ordinary_user() {
   return {::geteuid(), ::getegid()};
 }
 
+// In a forked child: takes on ordinary_user()'s ids for good where it runs as root; whether it
+// could.
+inline bool become_ordinary_user() {
+  if (::geteuid() != 0)
+    return true;
+  const OrdinaryUser user = ordinary_user();
+  return ::setgroups(0, nullptr) == 0 && ::setgid(user.gid) == 0 && ::setuid(user.uid) == 0;
+}
+
 // The text `body` produced in a forked child running as ordinary_user().
 inline std::string run_as_ordinary_user(const std::function<std::string()>& body) {
   return run_in_child([&] {
-    const OrdinaryUser user = ordinary_user();
-    if (::geteuid() == 0 &&
-        (::setgroups(0, nullptr) != 0 || ::setgid(user.gid) != 0 || ::setuid(user.uid) != 0))
+    if (!become_ordinary_user())
       return std::string("<could not become an ordinary user>");
     return body();
   });

@@ -1,7 +1,6 @@
 #include "install.hpp"
 
 #include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -15,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "child_process.hpp"
 #include "minisign_fixture.hpp"
-#include "skips.hpp"
 
 namespace {
 
@@ -140,10 +139,7 @@ TEST(InstallExecutable, LeavesTheOldFileAndNoHalfWrittenOneWhenWritingFails) {
 // by the caller.
 template <typename Step>
 void as_a_user_who_may_not_write(const Step& step) {
-  using corvane::testing::kNobody;
-  if (::geteuid() == 0 &&
-      (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
-       ::setresuid(kNobody, kNobody, kNobody) != 0))
+  if (!corvane::testing::become_ordinary_user())
     std::_Exit(2);
   shell::result<void> done = step();
   std::fprintf(stderr, "%s\n", done ? "done" : done.error().c_str());
